@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// Message boxes: a message with an OK button, and a Yes/No question. The window shows them as modal
+// boxes captioned "Tamblin"; tests record them and script the answers.
+class CPrompt {
+public:
+    virtual ~CPrompt() = default;
+    virtual void Message(const std::string& text) = 0;
+    // True unless the answer is No.
+    virtual bool AskYesNo(const std::string& text) = 0;
+};

@@ -1,0 +1,40 @@
+// Painting allocates nothing: counts every operator new while strokes are laid.
+#include "doc/Brush.h"
+#include "doc/Frame.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+TEST(Painting, DabsAndStrokesAllocateNothing) {
+    const Brush brush(25, 40);
+    Frame frame;
+    ASSERT_TRUE(frame.Create(724, 576));
+    frame.Fill(255);
+    const long before = g_allocations.load();
+    for (int i = 0; i < 200; ++i) {
+        frame.Dab(brush, i * 3, i * 2, i % 2, 255 - i);
+        frame.Stroke(brush, i * 3, i * 2, 700 - i, 500 - i * 2, i % 2, 255 - i);
+    }
+    EXPECT_EQ(g_allocations.load(), before);
+}

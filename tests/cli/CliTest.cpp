@@ -1,0 +1,66 @@
+#include "support/Bytes.h"
+#include "support/DocFixture.h"
+
+#include "framework/Messages.h"
+
+#include <sys/wait.h>
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Result RunCli(const std::string& args, const TempDir& dir) {
+    const std::string out = dir.Path("stdout.txt");
+    const std::string err = dir.Path("stderr.txt");
+    const int raw = std::system((std::string(TAMBLIN_CLI) + " " + args + " >" + out + " 2>" + err).c_str());
+    const auto text = [](const std::string& path) {
+        const auto bytes = ReadBytes(path);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text(out), text(err)};
+}
+
+} // namespace
+
+using Cli = DocFixture;
+
+TEST_F(Cli, InfoPrintsTheFileAsWritten) {
+    NewAnimation(720, 576);
+    MakeFrames(3, 0);
+    ASSERT_TRUE(doc.OnSaveDocument(dir.Path("walk.anm")));
+    const Result r = RunCli("info " + dir.Path("walk.anm"), dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "frames: 3\n"
+                     "size: 724x576\n"
+                     "current: 0\n"
+                     "eraser: 0\n"
+                     "brush: 0\n"
+                     "eraser brush: 9\n"
+                     "brushes: 2/0 3/0 4/0 5/20 6/16 5/0 10/0 15/0 20/0 25/0\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Cli, InfoOnABadFilePrintsTheProgramsMessage) {
+    WriteBytes(dir.Path("bad.anm"), Bytes().I32({0, 0, 0, 4, 1, 0, 0, 9}));
+    const struct {
+        std::string file;
+        std::string message;
+    } cases[] = {{"bad.anm", msg::kUnexpectedFileFormat}, {"missing.anm", msg::kFailedToOpenDocument}};
+    for (const auto& c : cases) {
+        const Result r = RunCli("info " + dir.Path(c.file), dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.message + "\n");
+    }
+}
+
+TEST_F(Cli, HelpAndUsage) {
+    const Result help = RunCli("--help", dir);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("info FILE.anm"), std::string::npos);
+    EXPECT_NE(RunCli("frobnicate", dir).status, 0);
+}
