@@ -48,6 +48,8 @@ struct HardnessCase {
     int readBack;
 };
 
+void PrintTo(const HardnessCase& c, std::ostream* os) { *os << "size " << c.size << " hardness " << c.hardness; }
+
 class BrushHardness : public ::testing::TestWithParam<HardnessCase> {};
 
 TEST_P(BrushHardness, CoreAndReadBack) {
