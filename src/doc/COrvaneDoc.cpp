@@ -112,6 +112,21 @@ void COrvaneDoc::ToggleOnionFrame(int index) {
     UpdateAllViews(HINT_CANVAS | HINT_TIMELINE);
 }
 
+int COrvaneDoc::PlaySoundSpan(int first, int count) {
+    (void)first;
+    (void)count;
+    return 0;
+}
+
+int COrvaneDoc::GetSoundRate() const {
+    if (!m_bSoundLoaded || !m_pSoundFormat) {
+        return -1;
+    }
+    // The format record: tag (2 bytes), channels (2), samples per second (4), ...
+    const std::uint8_t* f = m_pSoundFormat.get();
+    return int(std::uint32_t(f[4]) | std::uint32_t(f[5]) << 8 | std::uint32_t(f[6]) << 16 | std::uint32_t(f[7]) << 24);
+}
+
 SerializeStatus COrvaneDoc::Serialize(CArchive& ar) { return ar.IsStoring() ? Store(ar) : Load(ar); }
 
 SerializeStatus COrvaneDoc::Store(CArchive& ar) {

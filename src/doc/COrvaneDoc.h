@@ -44,6 +44,12 @@ public:
     // The brush strokes paint with now: the eraser's brush in eraser mode, else the drawing brush.
     Brush& ActiveBrush() { return m_brushes[m_bEraser ? m_nEraserBrush : m_nBrush]; }
 
+    // Starts the sound of `count` frames from frame `first`. Sound output arrives with the sound track;
+    // until then there is nothing to play.
+    int PlaySoundSpan(int first, int count);
+    // Samples per second of the loaded track, or -1 without one.
+    int GetSoundRate() const;
+
     // Menu, key and button commands of the document, with their update rules.
     const CCommandTable& Commands() const { return m_commands; }
     // Called when the brushes' pictures must be rebuilt (the palette's RefreshBrushButtons).

@@ -1,0 +1,14 @@
+#include "QtPrompt.h"
+
+#include <QMessageBox>
+
+void QtPrompt::Message(const std::string& text) {
+    QMessageBox box(QMessageBox::Warning, "Tamblin", QString::fromStdString(text), QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+bool QtPrompt::AskYesNo(const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, "Tamblin", QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
+                    m_parent);
+    return box.exec() != QMessageBox::No;
+}
