@@ -1,0 +1,432 @@
+#include "COrvaneView.h"
+
+#include "doc/COrvaneDoc.h"
+#include "framework/CommandIds.h"
+#include "shell/CMainFrameCalls.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The dotted outline of the selection box.
+const QColor kBoxColour(0, 100, 100);
+
+constexpr int kBoxHandleReach = 40; // a press this close (|dx| + |dy|) to a corner drags it
+constexpr int kMinBoxSide = 40;     // a corner drag never makes the box this narrow or less
+constexpr int kMaxScrubCell = 40;
+
+} // namespace
+
+COrvaneView::COrvaneView(COrvaneDoc& doc, CMainFrameCalls& frame, QWidget* parent)
+    : QAbstractScrollArea(parent), m_doc(doc), m_frame(frame) {
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_restoreTimer.setSingleShot(true);
+    m_restoreTimer.setInterval(kRestoreDelayMs);
+    connect(&m_restoreTimer, &QTimer::timeout, this, [this] { OnTimer(kRestoreTimer); });
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        m_nScreenWidth = screen->size().width();
+    }
+
+    m_commands.Add(ID_VIEW_TOGGLE_ERASER, [this] { OnToggleEraser(); });
+    const std::pair<int, int> onionKeys[] = {
+        {ID_ONION_MINUS4, -4}, {ID_ONION_MINUS3, -3}, {ID_ONION_MINUS2, -2}, {ID_ONION_MINUS1, -1}, {ID_ONION_CURRENT, 0},
+        {ID_ONION_PLUS1, 1},   {ID_ONION_PLUS2, 2},   {ID_ONION_PLUS3, 3},   {ID_ONION_PLUS4, 4},
+    };
+    for (const auto& [id, offset] : onionKeys) {
+        m_commands.Add(id, [this, offset = offset] { OnOnionKey(offset); });
+    }
+    m_doc.AddView(this);
+}
+
+COrvaneView::~COrvaneView() { m_doc.RemoveView(this); }
+
+QPoint COrvaneView::ScrollPosition() const {
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+QPoint COrvaneView::PaintingPoint(int vx, int vy) const {
+    const QPoint s = ScrollPosition();
+    // H minus the row counted from the top, not H - 1 minus it: with the dab's half-open square this
+    // centres the dab's pixels on the pointer in both directions.
+    return {vx + s.x(), m_doc.m_nHeight - (vy + s.y())};
+}
+
+QRect COrvaneView::ToViewport(const QRect& picture) const {
+    return picture.translated(QPoint(m_nOriginX, m_nOriginY) - ScrollPosition());
+}
+
+void COrvaneView::ComputeOrigin() {
+    const QSize client = viewport()->size();
+    m_nOriginX = std::max(0, (client.width() - m_doc.m_nWidth) / 2);
+    m_nOriginY = std::max(0, (client.height() - m_doc.m_nHeight) / 2);
+}
+
+void COrvaneView::UpdateScrollRanges() {
+    const QSize client = viewport()->size();
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    h->setRange(0, std::max(0, m_doc.m_nWidth - client.width()));
+    v->setRange(0, std::max(0, m_doc.m_nHeight - client.height()));
+    h->setPageStep(std::max(1, m_doc.m_nWidth / 10));
+    v->setPageStep(std::max(1, m_doc.m_nHeight / 10));
+    h->setSingleStep(1);
+    v->setSingleStep(1);
+    ComputeOrigin();
+}
+
+int COrvaneView::ReadIntensity() const {
+    // Without a tablet every stroke is at full intensity.
+    return 255;
+}
+
+void COrvaneView::OnUpdate(int hint) {
+    if (!m_doc.m_bViewsReady) {
+        UpdateScrollRanges();
+        m_doc.m_bOnionSkin = 0;
+        m_doc.m_nOnionCount = 0;
+        m_bScrubbing = 0;
+        m_doc.m_nFrameRate = 25;
+        m_doc.m_bShowEveryFrame = 0;
+    }
+    if (hint & HINT_CANVAS) {
+        RenderFrame(m_doc.m_nCurFrame);
+        viewport()->update();
+    }
+}
+
+void COrvaneView::Compose(int frame, int left, int top, int right, int bottom) {
+    const int width = m_doc.m_nWidth;
+    const int height = m_doc.m_nHeight;
+    const std::uint8_t* pixels = m_doc.m_frames[frame].GetPixels();
+    if (pixels == nullptr) {
+        return;
+    }
+    const std::uint8_t* onion[COrvaneDoc::kOnionSlots];
+    int onionCount = 0;
+    if (m_doc.m_bOnionSkin) {
+        for (int k = 0; k < m_doc.m_nOnionCount; ++k) {
+            const int index = m_doc.m_anOnionFrames[k];
+            if (index >= 0 && index < m_doc.m_nFrameCount && m_doc.m_frames[index].GetPixels() != nullptr) {
+                onion[onionCount++] = m_doc.m_frames[index].GetPixels();
+            }
+        }
+    }
+    // One row of the onion product; reused across rows so composing allocates once per call.
+    std::vector<std::uint16_t> product(onionCount > 0 ? std::size_t(right - left) : 0);
+    for (int y = top; y < bottom; ++y) {
+        // Picture row y is frame row height - 1 - y: frames are stored bottom row first.
+        const std::size_t rowStart = std::size_t(height - 1 - y) * std::size_t(width) + std::size_t(left);
+        const std::uint8_t* c = pixels + rowStart;
+        QRgb* out = reinterpret_cast<QRgb*>(m_picture.scanLine(y)) + left;
+        const int n = right - left;
+        if (onionCount == 0) {
+            for (int x = 0; x < n; ++x) {
+                out[x] = 0xFF000000u | (QRgb(c[x]) * 0x010101u);
+            }
+            continue;
+        }
+        for (int x = 0; x < n; ++x) {
+            product[std::size_t(x)] = c[x];
+        }
+        for (int k = 0; k < onionCount; ++k) {
+            const std::uint8_t* o = onion[k] + rowStart;
+            for (int x = 0; x < n; ++x) {
+                product[std::size_t(x)] = std::uint16_t(product[std::size_t(x)] * o[x] / 255);
+            }
+        }
+        // Red and green carry the product, blue the current frame: lines only in onion frames show blue.
+        for (int x = 0; x < n; ++x) {
+            const QRgb p = product[std::size_t(x)];
+            out[x] = 0xFF000000u | (p << 16) | (p << 8) | c[x];
+        }
+    }
+}
+
+void COrvaneView::RenderFrame(int frame) {
+    const int width = m_doc.m_nWidth;
+    const int height = m_doc.m_nHeight;
+    if (width <= 0 || height <= 0 || frame < 0 || frame >= m_doc.m_nFrameCount) {
+        return;
+    }
+    if (m_picture.width() != width || m_picture.height() != height) {
+        m_picture = QImage(width, height, QImage::Format_RGB32);
+        if (m_picture.isNull()) {
+            m_doc.Prompt().Message("Could not create bitmap");
+            return;
+        }
+    }
+    Compose(frame, 0, 0, width, height);
+}
+
+void COrvaneView::UpdateFrameRect(int frame, int left, int top, int right, int bottom) {
+    const int width = m_doc.m_nWidth;
+    const int height = m_doc.m_nHeight;
+    if (m_picture.width() != width || m_picture.height() != height) {
+        RenderFrame(frame);
+        return;
+    }
+    left = std::clamp(left, 0, width);
+    right = std::clamp(right, 0, width);
+    top = std::clamp(top, 0, height);
+    bottom = std::clamp(bottom, 0, height);
+    if (right - left <= 0 || bottom - top <= 0) {
+        return;
+    }
+    Compose(frame, left, top, right, bottom);
+}
+
+void COrvaneView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    OnDraw(painter, event->rect());
+}
+
+void COrvaneView::OnDraw(QPainter& painter, const QRect& exposed) {
+    ComputeOrigin();
+    const QColor margin = palette().color(QPalette::Mid);
+    if (m_doc.m_nFrameCount <= 0 || m_picture.isNull()) {
+        painter.fillRect(exposed, margin);
+        return;
+    }
+    if (!m_doc.m_bViewsReady) {
+        // First paint of a new or opened animation: bring the palette and the timeline in step.
+        m_frame.RefreshBrushButtons();
+        m_frame.CheckBrushButton(m_doc.m_bEraser ? m_doc.m_nEraserBrush : m_doc.m_nBrush);
+        m_doc.m_bViewsReady = 1;
+        viewport()->update();
+        m_doc.UpdateAllViews(HINT_TIMELINE);
+    }
+    const QRect pictureArea = ToViewport(QRect(0, 0, m_doc.m_nWidth, m_doc.m_nHeight));
+    for (const QRect& r : QRegion(exposed).subtracted(pictureArea)) {
+        painter.fillRect(r, margin);
+    }
+    const QRect shown = exposed.intersected(pictureArea);
+    if (!shown.isEmpty()) {
+        painter.drawImage(shown, m_picture, shown.translated(-pictureArea.topLeft()));
+    }
+    if (m_doc.m_bBoxSelect) {
+        QPen pen(kBoxColour, 1, Qt::DotLine);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const QPoint o = pictureArea.topLeft();
+        const QPoint corners[] = {
+            o + QPoint(m_doc.m_nBoxLeft, m_doc.m_nBoxTop),    o + QPoint(m_doc.m_nBoxRight, m_doc.m_nBoxTop),
+            o + QPoint(m_doc.m_nBoxRight, m_doc.m_nBoxBottom), o + QPoint(m_doc.m_nBoxLeft, m_doc.m_nBoxBottom),
+            o + QPoint(m_doc.m_nBoxLeft, m_doc.m_nBoxTop),
+        };
+        painter.drawPolyline(corners, 5);
+    }
+}
+
+void COrvaneView::DrawForPrinting(QPainter& painter, const QRect& page) const {
+    if (m_picture.isNull()) {
+        return;
+    }
+    const QSize size = m_picture.size().scaled(page.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRect(page.topLeft(), size), m_picture);
+}
+
+void COrvaneView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollRanges();
+}
+
+void COrvaneView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void COrvaneView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        OnLButtonDown(event->position().toPoint(), event->modifiers() & Qt::ControlModifier);
+    }
+}
+
+void COrvaneView::mouseMoveEvent(QMouseEvent* event) {
+    OnMouseMove(event->position().toPoint(), event->buttons() & Qt::LeftButton);
+}
+
+void COrvaneView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        OnLButtonUp(event->position().toPoint());
+    }
+}
+
+void COrvaneView::keyReleaseEvent(QKeyEvent* event) {
+    OnKeyUp();
+    QAbstractScrollArea::keyReleaseEvent(event);
+}
+
+void COrvaneView::OnLButtonDown(QPoint point, bool ctrl) {
+    if (m_doc.m_nFrameCount <= 0) {
+        return;
+    }
+    ComputeOrigin();
+    const int vx = point.x() - m_nOriginX;
+    const int vy = point.y() - m_nOriginY;
+    const int intensity = ReadIntensity();
+    if (ctrl) {
+        m_bScrubbing = 1;
+        m_nScrubFrame = m_doc.m_nCurFrame;
+    } else if (m_doc.m_bBoxSelect) {
+        const QPoint s = ScrollPosition();
+        const int x = vx + s.x();
+        const int y = vy + s.y();
+        const auto near = [&](int cx, int cy) { return std::abs(x - cx) + std::abs(y - cy) < kBoxHandleReach; };
+        if (near(m_doc.m_nBoxLeft, m_doc.m_nBoxTop)) {
+            m_nBoxHandle = 0;
+        } else if (near(m_doc.m_nBoxRight, m_doc.m_nBoxTop)) {
+            m_nBoxHandle = 1;
+        } else if (near(m_doc.m_nBoxRight, m_doc.m_nBoxBottom)) {
+            m_nBoxHandle = 2;
+        } else if (near(m_doc.m_nBoxLeft, m_doc.m_nBoxBottom)) {
+            m_nBoxHandle = 3;
+        } else {
+            m_nBoxHandle = 4;
+        }
+    } else {
+        m_doc.SaveUndo();
+        const QPoint p = PaintingPoint(vx, vy);
+        // Not shown yet: the first move or the release repaints.
+        m_doc.m_frames[m_doc.m_nCurFrame].Dab(m_doc.ActiveBrush(), p.x(), p.y(), m_doc.m_bEraser, intensity);
+    }
+    m_nScrubStartX = vx;
+    m_nLastX = vx;
+    m_nLastY = vy;
+}
+
+void COrvaneView::PaintTo(int vx, int vy, int intensity) {
+    const QPoint from = PaintingPoint(m_nLastX, m_nLastY);
+    const QPoint to = PaintingPoint(vx, vy);
+    const Brush& brush = m_doc.ActiveBrush();
+    m_doc.m_frames[m_doc.m_nCurFrame].Stroke(brush, from.x(), from.y(), to.x(), to.y(), m_doc.m_bEraser, intensity);
+    const int size = brush.GetSize();
+    const QPoint s = ScrollPosition();
+    const QRect changed(QPoint(std::min(m_nLastX, vx) + s.x() - size, std::min(m_nLastY, vy) + s.y() - size),
+                        QPoint(std::max(m_nLastX, vx) + s.x() + size - 1, std::max(m_nLastY, vy) + s.y() + size - 1));
+    UpdateFrameRect(m_doc.m_nCurFrame, changed.left(), changed.top(), changed.right() + 1, changed.bottom() + 1);
+    viewport()->update(ToViewport(changed));
+}
+
+void COrvaneView::MoveBox(int dx, int dy) {
+    COrvaneDoc& d = m_doc;
+    const int width = d.m_nWidth;
+    const int height = d.m_nHeight;
+    if (m_nBoxHandle == 4) {
+        const int left = d.m_nBoxLeft + dx, right = d.m_nBoxRight + dx;
+        const int top = d.m_nBoxTop + dy, bottom = d.m_nBoxBottom + dy;
+        if (left >= 0 && right >= 0 && top >= 0 && bottom >= 0 && left < width && right < width && top < height &&
+            bottom < height) {
+            d.m_nBoxLeft = left;
+            d.m_nBoxRight = right;
+            d.m_nBoxTop = top;
+            d.m_nBoxBottom = bottom;
+        }
+        return;
+    }
+    // Each edge is tested and taken on its own.
+    const bool leftEdge = m_nBoxHandle == 0 || m_nBoxHandle == 3;
+    const bool topEdge = m_nBoxHandle == 0 || m_nBoxHandle == 1;
+    if (leftEdge) {
+        const int left = d.m_nBoxLeft + dx;
+        if (left < d.m_nBoxRight - kMinBoxSide && left >= 0) {
+            d.m_nBoxLeft = left;
+        }
+    } else {
+        const int right = d.m_nBoxRight + dx;
+        if (right > d.m_nBoxLeft + kMinBoxSide && right < width) {
+            d.m_nBoxRight = right;
+        }
+    }
+    if (topEdge) {
+        const int top = d.m_nBoxTop + dy;
+        if (top < d.m_nBoxBottom - kMinBoxSide && top >= 0) {
+            d.m_nBoxTop = top;
+        }
+    } else {
+        const int bottom = d.m_nBoxBottom + dy;
+        if (bottom > d.m_nBoxTop + kMinBoxSide && bottom < height) {
+            d.m_nBoxBottom = bottom;
+        }
+    }
+}
+
+void COrvaneView::OnMouseMove(QPoint point, bool leftHeld) {
+    if (m_doc.m_nFrameCount <= 0) {
+        return;
+    }
+    const int vx = point.x() - m_nOriginX;
+    const int vy = point.y() - m_nOriginY;
+    const int intensity = ReadIntensity();
+    if (leftHeld) {
+        if (m_bScrubbing) {
+            const int cell = std::clamp(m_nScreenWidth / m_doc.m_nFrameCount, 1, kMaxScrubCell);
+            const int f = std::clamp(m_nScrubFrame + (vx - m_nScrubStartX) / cell, 0, m_doc.m_nFrameCount - 1);
+            if (f != m_doc.m_nCurFrame) {
+                m_doc.m_nCurFrame = f;
+                m_doc.UpdateAllViews(HINT_CANVAS | HINT_TIMELINE);
+            }
+        } else if (m_doc.m_bBoxSelect) {
+            MoveBox(vx - m_nLastX, vy - m_nLastY);
+            viewport()->update();
+        } else {
+            PaintTo(vx, vy, intensity);
+        }
+    }
+    m_nLastX = vx;
+    m_nLastY = vy;
+}
+
+void COrvaneView::OnLButtonUp(QPoint point) {
+    if (m_doc.m_nFrameCount <= 0) {
+        return;
+    }
+    const int intensity = ReadIntensity();
+    if (m_bScrubbing) {
+        m_bScrubbing = 0;
+        viewport()->update();
+    } else if (m_doc.m_bBoxSelect) {
+        viewport()->update();
+    } else {
+        PaintTo(point.x() - m_nOriginX, point.y() - m_nOriginY, intensity);
+    }
+}
+
+void COrvaneView::OnKeyUp() { m_restoreTimer.start(); }
+
+void COrvaneView::OnTimer(int id) {
+    if (id != kRestoreTimer) {
+        return;
+    }
+    m_restoreTimer.stop();
+    RenderFrame(m_doc.m_nCurFrame);
+    viewport()->update();
+}
+
+void COrvaneView::OnOnionKey(int offset) {
+    if (m_doc.m_nFrameCount <= 0) {
+        return;
+    }
+    int f = m_doc.m_nCurFrame + offset;
+    if (m_doc.m_bOnionSkin && offset != 0) {
+        m_doc.ToggleOnionFrame(f);
+    }
+    f = std::clamp(f, 0, m_doc.m_nFrameCount - 1);
+    if (!m_doc.m_bOnionSkin) {
+        RenderFrame(f); // a flip: the current frame stays, the key's release brings it back
+    }
+    viewport()->update();
+}
+
+void COrvaneView::OnToggleEraser() {
+    m_doc.m_bEraser = 1 - m_doc.m_bEraser;
+    m_frame.CheckBrushButton(m_doc.m_bEraser ? m_doc.m_nEraserBrush : m_doc.m_nBrush);
+}
