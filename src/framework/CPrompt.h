@@ -10,4 +10,8 @@ public:
     virtual void Message(const std::string& text) = 0;
     // True unless the answer is No.
     virtual bool AskYesNo(const std::string& text) = 0;
+
+    enum class Answer { Yes, No, Cancel };
+    // A question with Yes, No and Cancel, as when a modified animation is about to be closed.
+    virtual Answer AskYesNoCancel(const std::string& text) = 0;
 };

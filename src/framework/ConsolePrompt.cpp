@@ -6,3 +6,8 @@ bool ConsolePrompt::AskYesNo(const std::string& text) {
     std::fprintf(m_out, "%s Yes\n", text.c_str());
     return true;
 }
+
+CPrompt::Answer ConsolePrompt::AskYesNoCancel(const std::string& text) {
+    std::fprintf(m_out, "%s Yes\n", text.c_str());
+    return Answer::Yes;
+}

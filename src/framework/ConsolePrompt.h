@@ -10,6 +10,7 @@ public:
     explicit ConsolePrompt(std::FILE* out = stderr) : m_out(out) {}
     void Message(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
+    Answer AskYesNoCancel(const std::string& text) override;
 
 private:
     std::FILE* m_out;

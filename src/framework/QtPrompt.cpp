@@ -12,3 +12,16 @@ bool QtPrompt::AskYesNo(const std::string& text) {
                     m_parent);
     return box.exec() != QMessageBox::No;
 }
+
+CPrompt::Answer QtPrompt::AskYesNoCancel(const std::string& text) {
+    QMessageBox box(QMessageBox::Warning, "Tamblin", QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, m_parent);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// Test double: records every text shown and answers questions from a script (Yes once it runs out).
+// Test double: records every text shown and answers questions from a script (Yes once it runs out);
+// Yes/No and Yes/No/Cancel questions have scripts of their own.
 class ScriptedPrompt : public CPrompt {
 public:
     void Message(const std::string& text) override { m_shown.push_back(text); }
@@ -20,11 +21,23 @@ public:
         return yes;
     }
 
+    Answer AskYesNoCancel(const std::string& text) override {
+        m_shown.push_back(text);
+        if (m_threeWay.empty()) {
+            return Answer::Yes;
+        }
+        const Answer answer = m_threeWay.front();
+        m_threeWay.pop_front();
+        return answer;
+    }
+
     void AnswerNext(bool yes) { m_answers.push_back(yes); }
+    void AnswerNext(Answer answer) { m_threeWay.push_back(answer); }
     const std::vector<std::string>& Shown() const { return m_shown; }
     void Clear() { m_shown.clear(); }
 
 private:
     std::deque<bool> m_answers;
+    std::deque<Answer> m_threeWay;
     std::vector<std::string> m_shown;
 };

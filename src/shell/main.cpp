@@ -1,6 +1,35 @@
+// tamblin: the animation editor.
+#include "COrvaneApp.h"
+#include "CMainFrame.h"
+#include "QtDialogRunner.h"
+#include "framework/CProfile.h"
+#include "framework/QtFileChooser.h"
+#include "framework/QtPrompt.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 0;
+    QApplication qapp(argc, argv);
+    Q_INIT_RESOURCE(tamblin);
+    QApplication::setApplicationName("Tamblin");
+    QApplication::setWindowIcon(QIcon(":/icons/tamblin-48.png"));
+
+    QtPrompt prompt;
+    QtDialogRunner dialogs(prompt, nullptr);
+    QtFileChooser files;
+    CProfile profile(CProfile::DefaultPath());
+    COrvaneApp app(prompt, dialogs, files, profile);
+
+    std::vector<std::string> args;
+    const QStringList arguments = QApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        args.push_back(arguments[i].toStdString());
+    }
+    if (!app.InitInstance(args)) {
+        return 0;
+    }
+    prompt.SetParent(app.MainFrame());
+    dialogs.SetParent(app.MainFrame());
+    files.SetParent(app.MainFrame());
+    return QApplication::exec();
 }

@@ -1,0 +1,25 @@
+#include "QtFileChooser.h"
+
+#include <QFileDialog>
+
+std::optional<std::string> QtFileChooser::ChooseOpenPath(const std::string& filter) {
+    QFileDialog dialog(m_parent, "Open", QString(), QString::fromStdString(filter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().front().toStdString();
+}
+
+std::optional<std::string> QtFileChooser::ChooseSavePath(const std::string& suggested, const std::string& filter) {
+    QFileDialog dialog(m_parent, "Save As", QString::fromStdString(suggested), QString::fromStdString(filter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("anm");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().front().toStdString();
+}

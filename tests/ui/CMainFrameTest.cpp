@@ -1,0 +1,320 @@
+// The application's start-up and its main window, with scripted dialogs, prompts and file choosers.
+#include "support/DocFixture.h"
+
+#include "canvas/CBrushBar.h"
+#include "canvas/COrvaneView.h"
+#include "framework/CFileChooser.h"
+#include "framework/CProfile.h"
+#include "framework/Messages.h"
+#include "shell/CFrameSplitter.h"
+#include "shell/CMainFrame.h"
+#include "shell/COrvaneApp.h"
+#include "shell/CTimeView.h"
+#include "shell/DisclaimerDlgData.h"
+#include "shell/StartDlgData.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+int Yes(CDialogData&) { return IDOK; }
+int No(CDialogData&) { return IDCANCEL; }
+
+// Scripts the New Animation dialog to make a picture of the given size.
+ScriptedDialogRunner::Step NewSize(int width, int height) {
+    return [=](CDialogData& data) {
+        auto& dlg = dynamic_cast<CNewAnimationDlg&>(data);
+        dlg.m_nXDim = width;
+        dlg.m_nYDim = height;
+        return IDOK;
+    };
+}
+
+ScriptedDialogRunner::Step Start(std::function<void(StartDlgData&)> choose, std::vector<std::string>* offered = nullptr) {
+    return [=](CDialogData& data) {
+        auto& start = dynamic_cast<StartDlgData&>(data);
+        if (offered != nullptr) {
+            *offered = start.m_recentFiles;
+        }
+        choose(start);
+        return start.m_bNew || start.m_bOpen ? StartDlgData::kChosenResult : IDCANCEL;
+    };
+}
+
+} // namespace
+
+class MainWindow : public ::testing::Test {
+protected:
+    MainWindow() : profile(dir.Path("tamblin.ini")) {}
+
+    // Saves a small animation of `frames` frames to `name` and returns its path.
+    std::string MakeFile(const std::string& name, int frames) {
+        ScriptedPrompt p;
+        ScriptedDialogRunner d;
+        FixedMemoryGauge m(std::uint64_t(1) << 32);
+        COrvaneDoc other;
+        other.SetServices(p, d, m);
+        d.Then(NewSize(64, 48));
+        other.OnNewDocument();
+        while (other.m_nFrameCount < frames) {
+            other.OnAddFrame();
+        }
+        other.m_nCurFrame = 0;
+        const std::string path = dir.Path(name);
+        EXPECT_TRUE(other.OnSaveDocument(path));
+        return path;
+    }
+    // Starts the program through the start dialog's "Create New Animation".
+    void StartNew() {
+        dialogs.Then(Yes);
+        dialogs.Then(Start([](StartDlgData& s) { s.m_bNew = true; }));
+        dialogs.Then(NewSize(64, 48));
+        ASSERT_TRUE(app.InitInstance({}));
+        frame = app.MainFrame();
+        ASSERT_NE(frame, nullptr);
+        frame->Canvas()->grab();
+        // Keys reach the window's shortcuts only while it is the active window.
+        QApplication::setActiveWindow(frame);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    }
+    QStringList MenuTexts(const QString& menu) {
+        QStringList texts;
+        for (QAction* a : frame->menuBar()->findChild<QMenu*>(menu)->actions()) {
+            texts << (a->isSeparator() ? "-" : a->text());
+        }
+        return texts;
+    }
+
+    TempDir dir;
+    CProfile profile;
+    ScriptedPrompt prompt;
+    ScriptedDialogRunner dialogs;
+    ScriptedFileChooser files;
+    COrvaneApp app{prompt, dialogs, files, profile};
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(MainWindow, DecliningTheDisclaimerEndsBeforeAnyWindow) {
+    dialogs.Then(No);
+    EXPECT_FALSE(app.InitInstance({MakeFile("a.anm", 1)}));
+    EXPECT_EQ(app.MainFrame(), nullptr);
+    EXPECT_EQ(dialogs.Shown(), std::vector<int>{DisclaimerDlgData::IDD});
+}
+
+TEST_F(MainWindow, FileOnTheCommandLineOpensDirectlyInAMaximisedWindow) {
+    const std::string path = MakeFile("walk.anm", 3);
+    dialogs.Then(Yes);
+    ASSERT_TRUE(app.InitInstance({path}));
+    frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(dialogs.Shown(), std::vector<int>{DisclaimerDlgData::IDD}); // no start dialog
+    EXPECT_EQ(frame->windowTitle(), "walk.anm - Tamblin");
+    EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(app.Doc().m_nFrameCount, 3);
+    EXPECT_EQ(app.Docs().RecentFiles()[0], path);
+}
+
+TEST_F(MainWindow, StartUpEndsWheneverNoWindowComesAbout) {
+    const std::vector<ScriptedDialogRunner::Step> starts = {
+        Start([](StartDlgData&) {}),                             // Esc
+        Start([](StartDlgData& s) { s.m_bNew = true; }),         // New Animation then cancelled
+        Start([](StartDlgData& s) { s.m_bOpen = true; }),        // open dialog cancelled
+    };
+    for (const auto& start : starts) {
+        ScriptedDialogRunner runner;
+        COrvaneApp other(prompt, runner, files, profile);
+        runner.Then(Yes);
+        runner.Then(start);
+        EXPECT_FALSE(other.InitInstance({}));
+        EXPECT_EQ(other.MainFrame(), nullptr);
+    }
+    dialogs.Then(Yes);
+    EXPECT_FALSE(app.InitInstance({dir.Path("missing.anm")}));
+    EXPECT_EQ(prompt.Shown(), std::vector<std::string>{msg::kFailedToOpenDocument});
+    EXPECT_EQ(app.MainFrame(), nullptr);
+}
+
+TEST_F(MainWindow, StartDialogOffersTheRecentFilesAndOpensTheChosenOne) {
+    const std::string a = MakeFile("a.anm", 2), b = MakeFile("b.anm", 4);
+    profile.WriteProfileString("Recent File List", "File1", b);
+    profile.WriteProfileString("Recent File List", "File3", a);
+    std::vector<std::string> offered;
+    dialogs.Then(Yes);
+    dialogs.Then(Start(
+        [&](StartDlgData& s) {
+            s.m_bOpen = true;
+            s.m_strPath = a;
+        },
+        &offered));
+    ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_EQ(offered, (std::vector<std::string>{b, a}));
+    EXPECT_EQ(app.Doc().m_nFrameCount, 2);
+    EXPECT_EQ(files.Asked(), 0);
+}
+
+TEST_F(MainWindow, NewAnimationFromTheStartDialog) {
+    StartNew();
+    EXPECT_EQ(frame->windowTitle(), "Untitled - Tamblin");
+    EXPECT_EQ(app.Doc().m_nWidth, 68);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Ready");
+    EXPECT_EQ(frame->BrushBar()->FrameNumberBox()->text(), "1");
+    EXPECT_EQ(frame->Splitter()->sizes().front(), CMainFrame::kTimelineHeight);
+}
+
+TEST_F(MainWindow, MenusHoldTheirItemsInOrder) {
+    StartNew();
+    EXPECT_EQ(MenuTexts("File"), (QStringList{"&New", "&Open", "&Save\tCtrl+S", "Save &As...", "&Revert To Saved", "-",
+                                              "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...", "-",
+                                              "Recent File", "", "", "", "-", "E&xit"}));
+    EXPECT_EQ(MenuTexts("Edit"), (QStringList{"&Undo\tCtrl+Z", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V",
+                                              "Paste &Lines\tCtrl+B", "Box &Selection\tB", "C&lear Frame\tBACKSPACE",
+                                              "&Brush Settings"}));
+    EXPECT_EQ(MenuTexts("Frames"), (QStringList{"&First Frame\tHOME", "Pre&vious Frame\tLEFT", "&Next Frame\tRIGHT",
+                                                "&Last Frame\tEND", "&Add Frame\tA", "&Delete Frame\tDEL", "&Settings"}));
+    EXPECT_EQ(MenuTexts("View"), (QStringList{"&Toolbar", "&Status Bar", "&Onion Skin\tO"}));
+    EXPECT_EQ(MenuTexts("Help"), (QStringList{"&About Tamblin..."}));
+    EXPECT_EQ(frame->Action(ID_EDIT_PASTE_LINES)->statusTip(), "Pastes Just Lines");
+    EXPECT_EQ(frame->Action(ID_EDIT_PASTE_LINES)->toolTip(), "Paste Lines");
+    QStringList toolbar;
+    for (QAction* a : frame->ToolBar()->actions()) {
+        toolbar << (a->isSeparator() ? "|" : a->toolTip());
+    }
+    EXPECT_EQ(toolbar, (QStringList{"New", "Open", "Save", "|", "Cut", "Copy", "Paste", "Paste Lines", "|",
+                                    "Box Selection", "|", "Clear Frame", "|", "Add Frame", "Delete Frame", "|",
+                                    "Frame Settings", "|", "Brush Settings", "|", "Toggles Onion Skin", "|", "Print",
+                                    "About"}));
+}
+
+TEST_F(MainWindow, ItemsFollowTheirUpdateRules) {
+    StartNew();
+    COrvaneDoc& doc = app.Doc();
+    const auto enabled = [&](int id) { return frame->Action(id)->isEnabled(); };
+    EXPECT_FALSE(enabled(ID_EDIT_UNDO));
+    EXPECT_FALSE(enabled(ID_EDIT_CUT));
+    EXPECT_FALSE(enabled(ID_EDIT_PASTE));
+    EXPECT_FALSE(enabled(ID_FRAME_DELETE));
+    EXPECT_FALSE(enabled(ID_FILE_REVERT));
+    EXPECT_FALSE(enabled(ID_FILE_MRU_FILE1));
+    EXPECT_TRUE(enabled(ID_FRAME_ADD));
+
+    QWidget* port = frame->Canvas()->viewport();
+    QTest::mouseClick(port, Qt::LeftButton, {}, port->rect().center());
+    frame->UpdateCommandUI(); // what the idle refresh does
+    EXPECT_TRUE(enabled(ID_EDIT_UNDO));
+    EXPECT_TRUE(doc.IsModified());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+    EXPECT_EQ(doc.m_nFrameCount, 2);
+    EXPECT_TRUE(enabled(ID_FRAME_DELETE));
+    EXPECT_FALSE(enabled(ID_FRAME_NEXT));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right); // disabled on the last frame: nothing happens
+    EXPECT_EQ(doc.m_nCurFrame, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    EXPECT_EQ(doc.m_nCurFrame, 0);
+    EXPECT_EQ(frame->BrushBar()->FrameNumberBox()->text(), "1");
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O);
+    EXPECT_TRUE(frame->Action(ID_VIEW_ONION_SKIN)->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_6); // onion mode: frame 1 joins the list
+    EXPECT_EQ(doc.m_nOnionCount, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(doc.m_bEraser, 1);
+    EXPECT_TRUE(frame->BrushBar()->RubberButton()->isChecked());
+}
+
+TEST_F(MainWindow, WhileTheTimelineIsActiveDigitsReachTheCanvasAndSpaceDoesNothing) {
+    StartNew();
+    app.Doc().OnAddFrame();
+    app.Doc().OnFirstFrame();
+    frame->OnCmdMsg(ID_NEXT_PANE); // F6
+    EXPECT_TRUE(frame->TimelineActive());
+    EXPECT_FALSE(frame->OnCmdMsg(ID_VIEW_TOGGLE_ERASER));
+    EXPECT_EQ(app.Doc().m_bEraser, 0);
+    frame->OnCmdMsg(ID_VIEW_ONION_SKIN);
+    EXPECT_TRUE(frame->OnCmdMsg(ID_ONION_PLUS1));
+    EXPECT_EQ(app.Doc().m_nOnionCount, 1);
+    EXPECT_FALSE(frame->TimelineActive());
+}
+
+TEST_F(MainWindow, ModifiedAnimationAsksBeforeItIsReplacedOrClosed) {
+    StartNew();
+    app.Doc().OnAddFrame();
+    ASSERT_TRUE(app.Doc().IsModified());
+
+    prompt.AnswerNext(CPrompt::Answer::Cancel);
+    EXPECT_TRUE(frame->OnCmdMsg(ID_FILE_NEW));
+    EXPECT_EQ(prompt.Shown().back(), "Save changes to Untitled?");
+    EXPECT_EQ(app.Doc().m_nFrameCount, 2);
+
+    // Yes saves through Save As first; the new name goes to the recent files.
+    const std::string path = dir.Path("saved.anm");
+    files.Then(dir.Path("saved")); // the extension is added
+    prompt.AnswerNext(CPrompt::Answer::Yes);
+    dialogs.Then(NewSize(20, 10));
+    EXPECT_TRUE(frame->OnCmdMsg(ID_FILE_NEW));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(files.Suggested(), "Untitled.anm");
+    EXPECT_EQ(app.Doc().m_nWidth, 24);
+    EXPECT_EQ(frame->windowTitle(), "Untitled - Tamblin");
+    EXPECT_EQ(app.Docs().RecentFiles()[0], path);
+
+    app.Doc().OnAddFrame();
+    prompt.AnswerNext(CPrompt::Answer::Cancel);
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    prompt.AnswerNext(CPrompt::Answer::No);
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(profile.GetProfileString("Recent File List", "File1", ""), path);
+}
+
+TEST_F(MainWindow, RecentFilesShowNewestFirstAndReopen) {
+    StartNew();
+    const std::string a = MakeFile("a.anm", 2), b = MakeFile("b.anm", 3);
+    files.Then(a);
+    ASSERT_TRUE(frame->OnCmdMsg(ID_FILE_OPEN));
+    files.Then(b);
+    ASSERT_TRUE(frame->OnCmdMsg(ID_FILE_OPEN));
+    frame->FileMenu()->aboutToShow();
+    EXPECT_TRUE(frame->Action(ID_FILE_MRU_FILE1)->text().startsWith("&1 "));
+    EXPECT_TRUE(frame->Action(ID_FILE_MRU_FILE1)->text().endsWith("b.anm"));
+    EXPECT_TRUE(frame->Action(ID_FILE_MRU_FILE2)->text().endsWith("a.anm"));
+    ASSERT_TRUE(frame->OnCmdMsg(ID_FILE_MRU_FILE2));
+    EXPECT_EQ(app.Doc().m_nFrameCount, 2);
+    EXPECT_EQ(frame->windowTitle(), "a.anm - Tamblin");
+}
+
+TEST_F(MainWindow, SplitBarStopsFollowingThePointerBelowOneHundredPixels) {
+    StartNew();
+    CFrameSplitter* splitter = frame->Splitter();
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint grab = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(handle, grab + QPoint(0, 90 - handle->y()));
+    const int reached = splitter->sizes().front();
+    QTest::mouseMove(handle, handle->mapFrom(splitter, QPoint(grab.x(), 300)));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFrom(splitter, QPoint(grab.x(), 300)));
+    EXPECT_GT(reached, CMainFrame::kTimelineHeight);
+    EXPECT_EQ(splitter->sizes().front(), reached);
+}
+
+TEST_F(MainWindow, PrintsTheCanvasPicture) {
+    StartNew();
+    const std::string pdf = dir.Path("print.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    frame->PrintTo(printer);
+    EXPECT_GT(std::filesystem::file_size(pdf), 500u);
+}
