@@ -113,7 +113,7 @@ CMainFrame::CMainFrame(COrvaneDoc& doc, CDocManager& docs, CProfile& profile)
     // the states are also refreshed while idle.
     connect(&m_idleTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
     m_idleTimer.start(kIdleRefreshMs);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now != nullptr && (now == m_timeline || m_timeline->isAncestorOf(now))) {
             m_timelineActive = true;
         } else if (now != nullptr && (now == m_canvas || m_canvas->isAncestorOf(now))) {
@@ -125,6 +125,9 @@ CMainFrame::CMainFrame(COrvaneDoc& doc, CDocManager& docs, CProfile& profile)
 }
 
 CMainFrame::~CMainFrame() {
+    // Closing the window moves the focus; the panes are gone by then.
+    disconnect(m_focusWatch);
+    m_idleTimer.stop();
     m_doc.RemoveView(this);
     delete m_printer;
 }

@@ -96,4 +96,5 @@ private:
     bool m_timelineActive = false;
     QPrinter* m_printer = nullptr;
     QTimer m_idleTimer;
+    QMetaObject::Connection m_focusWatch;
 };
