@@ -6,6 +6,8 @@
 #include "framework/CProfile.h"
 #include "framework/CRecentFileList.h"
 
+#include <QScreen>
+
 COrvaneApp::COrvaneApp(CPrompt& prompt, CDialogRunner& dialogs, CFileChooser& files, CProfile& profile)
     : m_dialogs(dialogs), m_profile(profile), m_docs(m_doc, files, profile) {
     m_doc.SetServices(prompt, dialogs, m_memory);
@@ -26,6 +28,10 @@ bool COrvaneApp::OpenWith(bool opened) {
         return false;
     }
     m_frame->UpdateCommandUI();
+    // Without a window manager a maximise request is not honoured: start at the screen's size anyway.
+    if (const QScreen* screen = m_frame->screen()) {
+        m_frame->setGeometry(screen->availableGeometry());
+    }
     m_frame->showMaximized();
     return true;
 }
