@@ -19,7 +19,10 @@
 #include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTimer>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -317,4 +320,26 @@ TEST_F(MainWindow, PrintsTheCanvasPicture) {
     printer.setOutputFileName(QString::fromStdString(pdf));
     frame->PrintTo(printer);
     EXPECT_GT(std::filesystem::file_size(pdf), 500u);
+}
+
+TEST_F(MainWindow, PrintPreviewKeepsItsPagesSideBySideInTheSettings) {
+    StartNew();
+    const auto preview = [&](std::function<void(QPrintPreviewWidget*)> act) {
+        QTimer::singleShot(0, [act] {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            act(dialog->findChild<QPrintPreviewWidget*>());
+            dialog->reject();
+        });
+        EXPECT_TRUE(frame->OnCmdMsg(ID_FILE_PRINT_PREVIEW));
+    };
+    preview([](QPrintPreviewWidget* pages) { pages->setViewMode(QPrintPreviewWidget::FacingPagesView); });
+    EXPECT_EQ(profile.GetProfileInt("Settings", "PreviewPages", 0), 2);
+    QPrintPreviewWidget::ViewMode shown = QPrintPreviewWidget::SinglePageView;
+    preview([&](QPrintPreviewWidget* pages) {
+        shown = pages->viewMode();
+        pages->setViewMode(QPrintPreviewWidget::SinglePageView);
+    });
+    EXPECT_EQ(shown, QPrintPreviewWidget::FacingPagesView);
+    EXPECT_EQ(profile.GetProfileInt("Settings", "PreviewPages", 0), 1);
 }
