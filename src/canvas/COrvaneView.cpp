@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTabletEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,6 +39,8 @@ COrvaneView::COrvaneView(COrvaneDoc& doc, CMainFrameCalls& frame, QWidget* paren
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         m_nScreenWidth = screen->size().width();
     }
+
+    m_tablet.Detect(m_doc.Prompt());
 
     m_commands.Add(ID_VIEW_TOGGLE_ERASER, [this] { OnToggleEraser(); });
     const std::pair<int, int> onionKeys[] = {
@@ -86,9 +89,25 @@ void COrvaneView::UpdateScrollRanges() {
     ComputeOrigin();
 }
 
-int COrvaneView::ReadIntensity() const {
-    // Without a tablet every stroke is at full intensity.
-    return 255;
+int COrvaneView::ReadIntensity() {
+    // Every pointer message reads the tablet, also without a button held; a mouse paints at 255.
+    const int pressure = m_tablet.ReadTabletPressure(m_pEventDevice, *this);
+    return pressure >= 0 ? pressure : 255;
+}
+
+bool COrvaneView::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        // Only the pressure is taken; left unaccepted, the event comes back as the ordinary pointer
+        // message that places the dab.
+        m_tablet.OnTabletEvent(*static_cast<QTabletEvent*>(event));
+        event->ignore();
+        return false;
+    default:
+        return QAbstractScrollArea::viewportEvent(event);
+    }
 }
 
 void COrvaneView::OnUpdate(int hint) {
@@ -245,19 +264,25 @@ void COrvaneView::resizeEvent(QResizeEvent* event) {
 void COrvaneView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void COrvaneView::mousePressEvent(QMouseEvent* event) {
+    m_pEventDevice = event->pointingDevice();
     if (event->button() == Qt::LeftButton) {
         OnLButtonDown(event->position().toPoint(), event->modifiers() & Qt::ControlModifier);
     }
+    m_pEventDevice = nullptr;
 }
 
 void COrvaneView::mouseMoveEvent(QMouseEvent* event) {
+    m_pEventDevice = event->pointingDevice();
     OnMouseMove(event->position().toPoint(), event->buttons() & Qt::LeftButton);
+    m_pEventDevice = nullptr;
 }
 
 void COrvaneView::mouseReleaseEvent(QMouseEvent* event) {
+    m_pEventDevice = event->pointingDevice();
     if (event->button() == Qt::LeftButton) {
         OnLButtonUp(event->position().toPoint());
     }
+    m_pEventDevice = nullptr;
 }
 
 void COrvaneView::keyReleaseEvent(QKeyEvent* event) {

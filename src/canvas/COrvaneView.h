@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/CCommandTable.h"
+#include "CTabletInput.h"
 #include "framework/CView.h"
 
 #include <QAbstractScrollArea>
@@ -49,6 +50,9 @@ public:
     // Draws the picture scaled into a page rectangle, for printing.
     void DrawForPrinting(QPainter& painter, const QRect& page) const;
 
+    // A pressure stylus has been found: strokes take their intensity from the pen.
+    bool TabletOn() const { return m_tablet.IsOn(); }
+
     // Pointer handlers, in viewport coordinates.
     void OnLButtonDown(QPoint point, bool ctrl);
     void OnMouseMove(QPoint point, bool leftHeld);
@@ -64,12 +68,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void OnDraw(QPainter& painter, const QRect& exposed);
     void ComputeOrigin();
     void UpdateScrollRanges();
-    int ReadIntensity() const;
+    int ReadIntensity();
     QPoint ScrollPosition() const;
     // The painting point in frame coordinates for a position relative to the origin.
     QPoint PaintingPoint(int vx, int vy) const;
@@ -84,7 +89,8 @@ private:
     CMainFrameCalls& m_frame;
     CCommandTable m_commands;
 
-    int m_bTabletOn = 0;
+    CTabletInput m_tablet; // says whether a tablet can be read, and reads it
+    const QInputDevice* m_pEventDevice = nullptr; // the device of the pointer message being handled
     int m_nBoxHandle = 0;
     int m_nLastX = 0;
     int m_nLastY = 0;

@@ -31,6 +31,11 @@ disclaimer=$(find_window "Tamblin Disclaimer") || { echo "no disclaimer window";
 sleep 0.5
 xdotool windowfocus "$disclaimer" 2>/dev/null || true
 xdotool key Return
+# This X server has no tablet: the notice about it comes once, in a box captioned "Tamblin".
+notice=$(find_window "Tamblin") || { echo "no tablet notice"; cat "$work/app.log"; exit 1; }
+sleep 0.5
+xdotool windowfocus "$notice" 2>/dev/null || true
+xdotool key Return
 title="$(basename "$file") - Tamblin"
 main=$(find_window "$title") || { echo "no main window titled '$title'"; cat "$work/app.log"; exit 1; }
 sleep 1.5

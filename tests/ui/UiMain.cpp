@@ -1,4 +1,6 @@
 // Entry point of the widget tests: one QApplication for all of them, offscreen.
+#include "canvas/CTabletInput.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,8 @@
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    // These machines have no tablet: its notice is tested on its own, not shown in every test.
+    CTabletInput::SetNoticeShown(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
