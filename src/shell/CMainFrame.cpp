@@ -109,6 +109,7 @@ CMainFrame::CMainFrame(COrvaneDoc& doc, CDocManager& docs, CProfile& profile)
     CreatePanes();
     RegisterCommands();
     m_doc.AddView(this);
+    m_doc.SetBrushesChangedHandler([this] { RefreshBrushButtons(); });
     // The rules read state that changes without a hint (an undo picture saved by a stroke, say), so
     // the states are also refreshed while idle.
     connect(&m_idleTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
@@ -128,6 +129,7 @@ CMainFrame::~CMainFrame() {
     // Closing the window moves the focus; the panes are gone by then.
     disconnect(m_focusWatch);
     m_idleTimer.stop();
+    m_doc.SetBrushesChangedHandler({});
     m_doc.RemoveView(this);
     delete m_printer;
 }

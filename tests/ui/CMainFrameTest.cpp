@@ -2,6 +2,7 @@
 #include "support/DocFixture.h"
 
 #include "canvas/CBrushBar.h"
+#include "canvas/CBrushSettingsDlg.h"
 #include "canvas/COrvaneView.h"
 #include "framework/CFileChooser.h"
 #include "framework/CProfile.h"
@@ -13,6 +14,7 @@
 #include "shell/DisclaimerDlgData.h"
 #include "shell/StartDlgData.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -342,4 +344,18 @@ TEST_F(MainWindow, PrintPreviewKeepsItsPagesSideBySideInTheSettings) {
     });
     EXPECT_EQ(shown, QPrintPreviewWidget::FacingPagesView);
     EXPECT_EQ(profile.GetProfileInt("Settings", "PreviewPages", 0), 1);
+}
+
+TEST_F(MainWindow, AcceptedBrushSettingsRedrawTheBrushPicture) {
+    StartNew();
+    const QImage before = frame->BrushBar()->BrushButton(0)->icon().pixmap(40, 40).toImage();
+    dialogs.Then<CBrushSettingsDlg>([](CBrushSettingsDlg& dlg) {
+        dlg.m_nSize = 30;
+        dlg.m_nHardness = 100;
+    });
+    ASSERT_TRUE(frame->OnCmdMsg(ID_EDIT_BRUSH_SETTINGS));
+    const QImage after = frame->BrushBar()->BrushButton(0)->icon().pixmap(40, 40).toImage();
+    EXPECT_NE(before, after);
+    EXPECT_EQ(after.pixelColor(20, 20), QColor(0, 0, 0)); // the hard size-30 core
+    EXPECT_TRUE(app.Doc().IsModified());
 }
