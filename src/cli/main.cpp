@@ -1,10 +1,27 @@
 // tamblin-cli: animation files from the command line, built on the logic library alone.
 #include "doc/AnimationReader.h"
+#include "doc/COrvaneDoc.h"
+#include "export/AviCompressorList.h"
+#include "export/CExportDriver.h"
+#include "export/CExportSettingsDlg.h"
+#include "export/ConsoleExportProgress.h"
 #include "framework/CArchive.h"
 #include "framework/CDocument.h"
+#include "framework/CFileChooser.h"
+#include "framework/DataExchange.h"
+#include "playback/EventPump.h"
+#include "playback/SteadyClock.h"
+#include "playback/WaveMapper.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -14,6 +31,16 @@ constexpr const char* kUsage =
     "\n"
     "Commands:\n"
     "  info FILE.anm   print the frame count, picture size, current frame and brushes of an animation\n"
+    "  export FILE.anm --format vdw|gray|color|avi --folder DIR [--name NAME] [--start N]\n"
+    "                  [--codec NAME] [--quality Q] [--keyframes K] [--sound TRACK.wav]\n"
+    "                  write every frame as a picture sequence (DIR/NAME0001.tga, ...) or one AVI file\n"
+    "                  (DIR/NAME.avi) with the checks and messages of File > Export; the name defaults to\n"
+    "                  the file's name up to its first dot, the start number to 1. For avi, --codec takes\n"
+    "                  an encoder of the codecs command, --quality 0 to 100 (default 75) and --keyframes a\n"
+    "                  key frame every K frames (default 15); --sound loads the sound track as Audio\n"
+    "                  Load does, for the AVI. Progress and messages go to standard error;\n"
+    "                  the exit status is 0 only when every file was written\n"
+    "  codecs          list the video encoders AVI export offers\n"
     "  --help          show this text\n";
 
 // Reads an animation file through the program's own open step, so a file the program refuses gives
@@ -43,10 +70,168 @@ int Info(const char* path) {
     std::printf("eraser brush: %d\n", h.eraserBrush);
     std::string brushes;
     for (const BrushRecord& brush : info.Staged().brushes) {
-        brushes += (brushes.empty() ? "" : " ") + std::to_string(brush.size) + "/" + std::to_string(brush.hardness);
+        brushes +=
+            (brushes.empty() ? "" : " ") + std::to_string(brush.size) + "/" + std::to_string(brush.hardness);
     }
     std::printf("brushes: %s\n", brushes.c_str());
     return 0;
+}
+
+constexpr int kUsageError = 2;
+
+// Audio Load on the command line: the track is the one named by --sound.
+class GivenSoundTrack : public CFileChooser {
+public:
+    explicit GivenSoundTrack(std::string path) : m_path(std::move(path)) {}
+    std::optional<std::string> ChooseOpenPath(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> ChooseSavePath(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> ChooseAudioPath() override { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// Export only reads the samples, so the track needs no sound device: every format is taken, nothing plays.
+class SilentWaveOut : public WaveOut {
+public:
+    bool Prepare(const WaveHeader&) override { return true; }
+    void Unprepare(const WaveHeader&) override {}
+    bool Write(const WaveHeader&) override { return true; }
+    void Reset() override {}
+};
+
+class SilentWaveMapper : public WaveMapper {
+public:
+    bool Query(const PcmWaveFormat&) override { return true; }
+    std::unique_ptr<WaveOut> Open(const PcmWaveFormat&) override { return std::make_unique<SilentWaveOut>(); }
+};
+
+class NoEvents : public EventPump {
+public:
+    Pending DispatchPending() override { return Pending::Nothing; }
+};
+
+// The format names of the command line, in the order of ExportFormat.
+const char* const kFormatNames[] = {"vdw", "gray", "color", "avi"};
+
+int Codecs() {
+    for (const AviCompressor& compressor : ListAviCompressors()) {
+        std::printf("%s\t%s\n", compressor.strCodec.c_str(), compressor.strName.c_str());
+    }
+    return 0;
+}
+
+// Reads an option's number in [low, high]; tells why not on standard error.
+bool ReadOption(const std::map<std::string, std::string>& options, const char* name, int low, int high,
+                int& value) {
+    const auto it = options.find(name);
+    if (it == options.end()) {
+        return true;
+    }
+    int parsed = 0;
+    if (!ddx::ParseInt(it->second, parsed) || parsed < low || parsed > high) {
+        std::fprintf(stderr, "%s: %s\n", name, ddx::RangeMessage(low, high).c_str());
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+// Export as File > Export does it, with the settings taken from the command line instead of the dialog:
+// the same checks in the same order, the same files, the same messages.
+int Export(int argc, char** argv) {
+    std::string file;
+    std::map<std::string, std::string> options;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--", 0) == 0) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a value\n", arg.c_str());
+                return kUsageError;
+            }
+            options[arg] = argv[++i];
+        } else if (file.empty()) {
+            file = arg;
+        } else {
+            std::fputs(kUsage, stderr);
+            return kUsageError;
+        }
+    }
+    for (const auto& [name, value] : options) {
+        if (name != "--format" && name != "--folder" && name != "--name" && name != "--start" &&
+            name != "--codec" && name != "--quality" && name != "--keyframes" && name != "--sound") {
+            std::fprintf(stderr, "unknown option %s\n", name.c_str());
+            return kUsageError;
+        }
+    }
+    int format = -1;
+    for (int i = 0; i < int(std::size(kFormatNames)); ++i) {
+        if (options.count("--format") != 0 && options["--format"] == kFormatNames[i]) {
+            format = i;
+        }
+    }
+    if (file.empty() || format < 0) {
+        std::fputs(kUsage, stderr);
+        return kUsageError;
+    }
+    CompressorChoice codec;
+    int quality = codec.lQ / 100;
+    int keyFrames = codec.lKey;
+    if (!ReadOption(options, "--quality", 0, 100, quality) ||
+        !ReadOption(options, "--keyframes", 1, 10000, keyFrames)) {
+        return kUsageError;
+    }
+
+    // The sound services go before the document, which holds on to them.
+    GivenSoundTrack track(options.count("--sound") != 0 ? options["--sound"] : "");
+    SilentWaveMapper waves;
+    SteadyClock clock;
+    NoEvents events;
+    COrvaneDoc doc; // messages go to standard error
+    if (!doc.OpenDocumentFile(file)) {
+        return 1;
+    }
+    if (options.count("--sound") != 0) {
+        doc.SetPlaybackServices(track, waves, clock, events);
+        doc.OnAudioLoad();
+        if (!doc.m_bSoundLoaded) {
+            return 1;
+        }
+    }
+    CExportSettingsDlg settings;
+    settings.m_strSequenceName = CExportDriver::ProposedName(doc.GetTitle());
+    if (options.count("--folder") != 0) {
+        settings.m_bPathChosen = true;
+        settings.m_strOutputPath = options["--folder"];
+        if (settings.m_strOutputPath.empty() || settings.m_strOutputPath.back() != '/') {
+            settings.m_strOutputPath += '/';
+        }
+    }
+    if (options.count("--codec") != 0) {
+        codec.bChosen = true;
+        codec.strCodec = options["--codec"];
+        for (const AviCompressor& offered : ListAviCompressors()) {
+            if (offered.strCodec == codec.strCodec) {
+                codec.strName = offered.strName;
+            }
+        }
+        codec.lQ = quality * 100;
+        codec.lKey = keyFrames;
+        settings.m_compVars = codec;
+    }
+    const CExportSettingsDlg::Controls controls{
+        options.count("--name") != 0 ? options["--name"] : settings.m_strSequenceName,
+        options.count("--start") != 0 ? options["--start"] : "1", format};
+    if (!settings.CheckExport(controls, doc.Prompt())) {
+        return 1;
+    }
+    // The encoders' own diagnostics would mix with the program's messages; the writer reports its failures.
+    av_log_set_level(AV_LOG_QUIET);
+    ConsoleExportProgress progress;
+    CExportDriver driver(doc, progress, nullptr, nullptr);
+    return driver.Export(settings) ? 0 : 1;
 }
 
 } // namespace
@@ -58,6 +243,12 @@ int main(int argc, char** argv) {
     }
     if (argc == 3 && std::strcmp(argv[1], "info") == 0) {
         return Info(argv[2]);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "export") == 0) {
+        return Export(argc, argv);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "codecs") == 0) {
+        return Codecs();
     }
     std::fputs(kUsage, stderr);
     return 2;

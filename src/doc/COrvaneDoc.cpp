@@ -28,7 +28,8 @@ COrvaneDoc::COrvaneDoc() {
     RegisterCommands();
 }
 
-COrvaneDoc::~COrvaneDoc() = default;
+// The device may still be playing from the sample block, so it goes first.
+COrvaneDoc::~COrvaneDoc() { ReleaseSoundTrack(); }
 
 bool COrvaneDoc::FramesFit(int width, int height, std::uint64_t frames) {
     if (Memory().CanAllocate(PixelCount(width, height) * frames)) {
@@ -81,6 +82,7 @@ bool COrvaneDoc::OnNewDocument() {
     m_bEraser = 0;
     m_bViewsReady = 0;
     m_nOnionCount = 0;
+    ++m_nContentsSerial;
     UpdateAllViews(HINT_CANVAS);
     return true;
 }
@@ -113,8 +115,28 @@ void COrvaneDoc::ToggleOnionFrame(int index) {
 }
 
 int COrvaneDoc::PlaySoundSpan(int first, int count) {
-    (void)first;
-    (void)count;
+    // Sound off: a span already playing goes on.
+    if (!m_bSoundOn || !m_bSoundLoaded || count <= 0 || !m_hWaveOut) {
+        return 0;
+    }
+    m_hWaveOut->Reset();
+    m_hWaveOut->Unprepare(m_waveHeader);
+    // 64-bit: frame index times sample rate passes 2^31 for fast tracks. The divisions still truncate.
+    const std::int64_t rate = std::uint32_t(GetSoundRate());
+    const std::int64_t frameRate = std::max(m_nFrameRate, 1);
+    const std::int64_t start = std::int64_t(first) * rate / frameRate;
+    const std::int64_t length = std::int64_t(count) * rate / frameRate;
+    if (start < 0 || start >= m_nSoundBytes) {
+        return 0;
+    }
+    m_waveHeader.data = m_pSoundData.get() + start;
+    m_waveHeader.length = std::uint32_t(std::min<std::int64_t>(length, m_nSoundBytes - start));
+    if (!m_hWaveOut->Prepare(m_waveHeader)) {
+        Prompt().Message("Could not prepare wave header");
+    }
+    if (!m_hWaveOut->Write(m_waveHeader)) {
+        Prompt().Message("Could not write wave header");
+    }
     return 0;
 }
 
@@ -180,6 +202,7 @@ SerializeStatus COrvaneDoc::Load(CArchive& ar) {
     m_bClipReady = 0;
     m_bUndoReady = 0;
     m_nOnionCount = 0;
+    ++m_nContentsSerial;
     UpdateAllViews(HINT_CANVAS);
     return SerializeStatus::Done;
 }

@@ -4,6 +4,8 @@
 #include "doc/Frame.h"
 #include "framework/CCommandTable.h"
 #include "framework/CDocument.h"
+#include "playback/SteadyClock.h"
+#include "playback/WaveOut.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,13 +15,12 @@
 constexpr int HINT_CANVAS = 1;   // rebuild the canvas picture of the current frame and repaint
 constexpr int HINT_TIMELINE = 2; // recompute the timeline and show the frame number
 
-class WaveOut;
-
-// The sample block handed to the wave output device; one serves all sound output.
-struct WaveHeader {
-    const std::uint8_t* data = nullptr;
-    std::uint32_t length = 0;
-};
+class CCompressorChooser;
+class CExportProgress;
+class CFolderChooser;
+class CFileChooser;
+class EventPump;
+class WaveMapper;
 
 // The animation document: the frame store, the ten brushes and the editing state, with the frame
 // editing commands.
@@ -44,8 +45,9 @@ public:
     // The brush strokes paint with now: the eraser's brush in eraser mode, else the drawing brush.
     Brush& ActiveBrush() { return m_brushes[m_bEraser ? m_nEraserBrush : m_nBrush]; }
 
-    // Starts the sound of `count` frames from frame `first`. Sound output arrives with the sound track;
-    // until then there is nothing to play.
+    // Starts the sound of `count` frames from frame `first`, cutting off whatever was playing; silent
+    // when the Sound switch is off, no track is loaded or the span starts past the track's end. The
+    // result is always 0.
     int PlaySoundSpan(int first, int count);
     // Samples per second of the loaded track, or -1 without one.
     int GetSoundRate() const;
@@ -54,6 +56,19 @@ public:
     const CCommandTable& Commands() const { return m_commands; }
     // Called when the brushes' pictures must be rebuilt (the palette's RefreshBrushButtons).
     void SetBrushesChangedHandler(std::function<void()> handler) { m_onBrushesChanged = std::move(handler); }
+    // What the sound track and playback choose files, play sound, tell time and let the windows work
+    // through; they must outlive the document. Without them Audio Load is cancelled, no sound device
+    // is found, playback keeps the system's time and nothing happens between frames.
+    void SetPlaybackServices(CFileChooser& files, WaveMapper& waveOut, Clock& clock, EventPump& events);
+    // Called with each text playback shows in the status bar.
+    void SetStatusTextHandler(std::function<void(const char*)> handler) { m_onStatusText = std::move(handler); }
+    // What Export shows its progress and asks for folders and compressors through; they must outlive the
+    // document. Without them the export shows no progress and the choosers answer Cancel.
+    void SetExportServices(CExportProgress* progress, CFolderChooser* folders, CCompressorChooser* compressors) {
+        m_pExportProgress = progress;
+        m_pFolderChooser = folders;
+        m_pCompressorChooser = compressors;
+    }
 
     // Command handlers.
     void OnClearFrame();
@@ -72,12 +87,17 @@ public:
     void OnRevertToSaved();
     void OnBrushSettings();
     void OnFrameSettings();
+    void OnAudioLoad();
+    void OnSoundToggle();
+    // Plays the animation once through from the current frame, with its sound, until a key is pressed.
+    void OnPlay();
+    void OnExport();
 
     // Sound track (filled in by the sound commands).
     char m_szSoundPath[600] = {};
     int m_bSoundOn = 1;
     std::unique_ptr<std::uint8_t[]> m_pSoundFormat;
-    WaveOut* m_hWaveOut = nullptr;
+    std::unique_ptr<WaveOut> m_hWaveOut;
     // Editing pictures.
     Frame m_undoFrame;
     Frame m_clipFrame;
@@ -123,6 +143,22 @@ private:
     // Checks that `frames` pictures of the given size fit in memory, telling the user when not.
     bool FramesFit(int width, int height, std::uint64_t frames);
 
+    // Stops the device, closes it and frees both blocks of the track, in that order.
+    void ReleaseSoundTrack();
+    void SetMessageText(const char* text);
+
     CCommandTable m_commands;
     std::function<void()> m_onBrushesChanged;
+    std::function<void(const char*)> m_onStatusText;
+    CFileChooser* m_pAudioFiles = nullptr;
+    WaveMapper* m_pWaveMapper = nullptr;
+    SteadyClock m_systemClock;
+    Clock* m_pClock = &m_systemClock;
+    EventPump* m_pEvents = nullptr;
+    // Counts New, Open and Revert, so a playback run sees its animation replaced under it.
+    unsigned m_nContentsSerial = 0;
+    int m_bPlaying = 0;
+    CExportProgress* m_pExportProgress = nullptr;
+    CFolderChooser* m_pFolderChooser = nullptr;
+    CCompressorChooser* m_pCompressorChooser = nullptr;
 };

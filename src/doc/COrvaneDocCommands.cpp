@@ -3,6 +3,8 @@
 
 #include "canvas/CBrushSettingsDlg.h"
 #include "doc/CFrameSettingsDlg.h"
+#include "export/CExportDriver.h"
+#include "export/CExportProgress.h"
 #include "framework/CommandIds.h"
 #include "framework/Messages.h"
 
@@ -37,6 +39,15 @@ void COrvaneDoc::RegisterCommands() {
         ID_FILE_REVERT, [this] { OnRevertToSaved(); }, [this](CCmdUI& ui) { ui.Enable(!GetPathName().empty()); });
     m_commands.Add(ID_EDIT_BRUSH_SETTINGS, [this] { OnBrushSettings(); }, always);
     m_commands.Add(ID_FRAME_SETTINGS, [this] { OnFrameSettings(); }, always);
+    m_commands.Add(ID_FRAME_PLAY, [this] { OnPlay(); }, always);
+    m_commands.Add(ID_AUDIO_LOAD, [this] { OnAudioLoad(); }, always);
+    m_commands.Add(
+        ID_AUDIO_SOUND, [this] { OnSoundToggle(); },
+        [this](CCmdUI& ui) {
+            ui.Enable(m_bSoundLoaded != 0);
+            ui.SetCheck(m_bSoundLoaded != 0 && m_bSoundOn != 0);
+        });
+    m_commands.Add(ID_FILE_EXPORT, [this] { OnExport(); }, always);
     // Cut has no handler and so stays disabled.
 }
 
@@ -224,4 +235,11 @@ void COrvaneDoc::OnFrameSettings() {
     }
     m_bShowEveryFrame = dlg.m_bShowEvery;
     UpdateAllViews(HINT_TIMELINE);
+}
+
+void COrvaneDoc::OnExport() {
+    SilentExportProgress silent;
+    CExportDriver driver(*this, m_pExportProgress != nullptr ? *m_pExportProgress : silent, m_pFolderChooser,
+                         m_pCompressorChooser);
+    driver.OnExport();
 }

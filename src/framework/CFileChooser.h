@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-// The file dialogs for opening and saving documents. Tests script the chosen paths.
+// The file dialogs for opening and saving documents and for choosing a sound track. Tests script the
+// chosen paths.
 class CFileChooser {
 public:
     virtual ~CFileChooser() = default;
@@ -12,6 +13,8 @@ public:
     virtual std::optional<std::string> ChooseOpenPath(const std::string& filter) = 0;
     // The file to save to, starting from `suggested`, or nothing when cancelled.
     virtual std::optional<std::string> ChooseSavePath(const std::string& suggested, const std::string& filter) = 0;
+    // The WAV file to load as the sound track, or nothing when cancelled.
+    virtual std::optional<std::string> ChooseAudioPath() = 0;
 };
 
 // Test double: hands out the scripted paths in order; nothing (a cancel) once they run out.
@@ -23,7 +26,12 @@ public:
         m_suggested = suggested;
         return Next();
     }
+    std::optional<std::string> ChooseAudioPath() override {
+        ++m_audioAsked;
+        return Next();
+    }
     int Asked() const { return m_asked; }
+    int AudioAsked() const { return m_audioAsked; }
     const std::string& Suggested() const { return m_suggested; }
 
 private:
@@ -37,5 +45,6 @@ private:
     std::vector<std::optional<std::string>> m_paths;
     std::size_t m_next = 0;
     int m_asked = 0;
+    int m_audioAsked = 0;
     std::string m_suggested;
 };

@@ -65,4 +65,8 @@ std::string RangeMessage(long long low, long long high) {
     return "Please enter an integer between " + std::to_string(low) + " and " + std::to_string(high) + ".";
 }
 
+std::string MaxCharsMessage(int count) {
+    return "Please enter no more than " + std::to_string(count) + " characters.";
+}
+
 } // namespace ddx

@@ -17,5 +17,7 @@ bool ParseInt(const std::string& text, int& value);
 bool ParseUInt(const std::string& text, std::uint32_t& value);
 // "Please enter an integer between 1 and 10000."
 std::string RangeMessage(long long low, long long high);
+// "Please enter no more than 25 characters."
+std::string MaxCharsMessage(int count);
 
 } // namespace ddx

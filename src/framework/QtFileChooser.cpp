@@ -23,3 +23,16 @@ std::optional<std::string> QtFileChooser::ChooseSavePath(const std::string& sugg
     }
     return dialog.selectedFiles().front().toStdString();
 }
+
+std::optional<std::string> QtFileChooser::ChooseAudioPath() {
+    // Qt takes a filter's patterns from the parentheses at its end, so the name carries no trailing space.
+    QFileDialog dialog(m_parent, "Select an audio file", QString(), "Audio Files (*.wav)");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix("wav");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().front().toStdString();
+}

@@ -11,6 +11,7 @@ public:
     void SetParent(QWidget* parent) { m_parent = parent; }
     std::optional<std::string> ChooseOpenPath(const std::string& filter) override;
     std::optional<std::string> ChooseSavePath(const std::string& suggested, const std::string& filter) override;
+    std::optional<std::string> ChooseAudioPath() override;
 
 private:
     QWidget* m_parent;

@@ -49,6 +49,7 @@ const CommandItem kItems[] = {
     {"&File", ID_FILE_SAVE, "&Save\tCtrl+S", {QKeySequence("Ctrl+S")}, "Save the active document", "Save", "save", false},
     {"&File", ID_FILE_SAVE_AS, "Save &As...", {}, "Save the active document with a new name", "Save As", nullptr, false},
     {"&File", ID_FILE_REVERT, "&Revert To Saved", {}, "Reload the current document, discards last changes", "", nullptr, false},
+    {"&File", ID_FILE_EXPORT, "E&xport", {}, "Exports the animation to Vetrin Paint System", "", nullptr, false},
     {"&File", ID_FILE_PRINT, "&Print...\tCtrl+P", {QKeySequence("Ctrl+P")}, "Print the active document", "Print", "print", false},
     {"&File", ID_FILE_PRINT_PREVIEW, "Print Pre&view", {}, "Display full pages", "Print Preview", nullptr, false},
     {"&File", ID_FILE_PRINT_SETUP, "P&rint Setup...", {}, "Change the printer and printing options", "Print Setup", nullptr, false},
@@ -67,7 +68,10 @@ const CommandItem kItems[] = {
     {"F&rames", ID_FRAME_LAST, "&Last Frame\tEND", {QKeySequence("End")}, "Advances to the last frame", "Last Frame", nullptr, false},
     {"F&rames", ID_FRAME_ADD, "&Add Frame\tA", {QKeySequence("A")}, "Add a frame at current frame", "Add Frame", "addframe", false},
     {"F&rames", ID_FRAME_DELETE, "&Delete Frame\tDEL", {QKeySequence("Del")}, "Delete Current Frame", "Delete Frame", "deleteframe", false},
+    {"F&rames", ID_FRAME_PLAY, "&Play\tP", {QKeySequence("P")}, "Plays the animation", "Play", "play", false},
     {"F&rames", ID_FRAME_SETTINGS, "&Settings", {}, "Adjust Frame Rate Settings", "Frame Settings", "framesettings", false},
+    {"&Audio", ID_AUDIO_LOAD, "&Load\tL", {QKeySequence("L")}, "Loads an audio file to be played with animation", "Load", nullptr, false},
+    {"&Audio", ID_AUDIO_SOUND, "&Sound\tS", {QKeySequence("S")}, "Disables/Enables Sound", "Sound ON/OFF", "sound", true},
     {"&View", ID_VIEW_TOOLBAR, "&Toolbar", {}, "Show or hide the toolbar", "Toggle ToolBar", nullptr, true},
     {"&View", ID_VIEW_STATUS_BAR, "&Status Bar", {}, "Show or hide the status bar", "Toggle StatusBar", nullptr, true},
     {"&View", ID_VIEW_ONION_SKIN, "&Onion Skin\tO", {QKeySequence("O")}, "Toggles Onion Skin of Selected Frames", "Toggles Onion Skin", "onionskin", true},
@@ -90,7 +94,8 @@ const CommandItem kItems[] = {
 // Toolbar buttons left to right; 0 marks a separator.
 const int kToolBar[] = {
     ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_PASTE_LINES, 0,
-    ID_EDIT_BOX_SELECTION, 0, ID_EDIT_CLEAR_FRAME, 0, ID_FRAME_ADD, ID_FRAME_DELETE, 0, ID_FRAME_SETTINGS, 0,
+    ID_EDIT_BOX_SELECTION, 0, ID_EDIT_CLEAR_FRAME, 0, ID_FRAME_ADD, ID_FRAME_DELETE, 0,
+    ID_FRAME_PLAY, ID_FRAME_SETTINGS, ID_AUDIO_SOUND, 0,
     ID_EDIT_BRUSH_SETTINGS, 0, ID_VIEW_ONION_SKIN, 0, ID_FILE_PRINT, ID_APP_ABOUT,
 };
 

@@ -11,6 +11,7 @@
 COrvaneApp::COrvaneApp(CPrompt& prompt, CDialogRunner& dialogs, CFileChooser& files, CProfile& profile)
     : m_dialogs(dialogs), m_profile(profile), m_docs(m_doc, files, profile) {
     m_doc.SetServices(prompt, dialogs, m_memory);
+    m_doc.SetPlaybackServices(files, m_waveOut, m_clock, m_events);
 }
 
 COrvaneApp::~COrvaneApp() = default;
@@ -18,6 +19,11 @@ COrvaneApp::~COrvaneApp() = default;
 CMainFrame& COrvaneApp::CreateMainFrame() {
     if (!m_frame) {
         m_frame = std::make_unique<CMainFrame>(m_doc, m_docs, m_profile);
+        m_doc.SetStatusTextHandler([this](const char* text) {
+            if (m_frame) {
+                m_frame->SetMessageText(text);
+            }
+        });
     }
     return *m_frame;
 }

@@ -3,6 +3,9 @@
 #include "doc/COrvaneDoc.h"
 #include "framework/CDocManager.h"
 #include "framework/MemoryGauge.h"
+#include "playback/QtEventPump.h"
+#include "playback/QtWaveMapper.h"
+#include "playback/SteadyClock.h"
 
 #include <memory>
 #include <string>
@@ -15,7 +18,8 @@ class CPrompt;
 class CProfile;
 
 // The application: start-up from the disclaimer to the main window, and the one document with its
-// File menu work. The services it shows messages, dialogs and file choosers through are given to it.
+// File menu work. The services it shows messages, dialogs and file choosers through are given to it; it
+// makes those for sound, time and playback itself.
 class COrvaneApp {
 public:
     COrvaneApp(CPrompt& prompt, CDialogRunner& dialogs, CFileChooser& files, CProfile& profile);
@@ -37,6 +41,9 @@ private:
     CDialogRunner& m_dialogs;
     CProfile& m_profile;
     SystemMemoryGauge m_memory;
+    QtWaveMapper m_waveOut;
+    SteadyClock m_clock;
+    QtEventPump m_events;
     COrvaneDoc m_doc;
     CDocManager m_docs;
     std::unique_ptr<CMainFrame> m_frame;

@@ -6,6 +6,8 @@
 #include "doc/CNewAnimationDlg.h"
 #include "doc/FrameSettingsDialog.h"
 #include "doc/NewAnimationDialog.h"
+#include "export/CExportSettingsDlg.h"
+#include "export/ExportSettingsDialog.h"
 #include "shell/AboutDialog.h"
 #include "shell/AboutDlgData.h"
 #include "shell/CDisclaimerDlg.h"
@@ -42,6 +44,10 @@ int QtDialogRunner::DoModal(CDialogData& dialog) {
     case CBrushSettingsDlg::IDD:
         return Run<CBrushSettingsDlg>(dialog, [this](CBrushSettingsDlg& data) {
             return std::make_unique<BrushSettingsDialog>(data, m_prompt, m_parent);
+        });
+    case CExportSettingsDlg::IDD:
+        return Run<CExportSettingsDlg>(dialog, [this](CExportSettingsDlg& data) {
+            return std::make_unique<ExportSettingsDialog>(data, m_prompt, m_parent);
         });
     case AboutDlgData::IDD:
         return Run<AboutDlgData>(dialog,

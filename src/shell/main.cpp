@@ -2,6 +2,9 @@
 #include "COrvaneApp.h"
 #include "CMainFrame.h"
 #include "QtDialogRunner.h"
+#include "export/QtCompressorChooser.h"
+#include "export/QtExportProgress.h"
+#include "export/QtFolderChooser.h"
 #include "framework/CProfile.h"
 #include "framework/QtFileChooser.h"
 #include "framework/QtPrompt.h"
@@ -31,5 +34,11 @@ int main(int argc, char** argv) {
     prompt.SetParent(app.MainFrame());
     dialogs.SetParent(app.MainFrame());
     files.SetParent(app.MainFrame());
-    return QApplication::exec();
+    QtExportProgress exportProgress(app.MainFrame());
+    QtFolderChooser folders(app.MainFrame());
+    QtCompressorChooser compressors(app.MainFrame());
+    app.Doc().SetExportServices(&exportProgress, &folders, &compressors);
+    const int status = QApplication::exec();
+    app.Doc().SetExportServices(nullptr, nullptr, nullptr);
+    return status;
 }

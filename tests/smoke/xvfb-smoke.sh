@@ -53,7 +53,7 @@ awk -v w="$white" -v d="$dark" 'BEGIN { exit !(w > 0.3 && d > 0.001) }' || { ech
 xdotool windowfocus "$main" 2>/dev/null || true
 xdotool key alt+f
 sleep 0.3
-xdotool key x
+xdotool key Up Return # Exit is the File menu's last item
 for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then echo "the program did not end when its window closed"; exit 1; fi
 app=

@@ -180,14 +180,24 @@ TEST_F(MainWindow, NewAnimationFromTheStartDialog) {
 
 TEST_F(MainWindow, MenusHoldTheirItemsInOrder) {
     StartNew();
-    EXPECT_EQ(MenuTexts("File"), (QStringList{"&New", "&Open", "&Save\tCtrl+S", "Save &As...", "&Revert To Saved", "-",
-                                              "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...", "-",
-                                              "Recent File", "", "", "", "-", "E&xit"}));
+    EXPECT_EQ(MenuTexts("File"), (QStringList{"&New", "&Open", "&Save\tCtrl+S", "Save &As...", "&Revert To Saved",
+                                              "E&xport", "-", "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...",
+                                              "-", "Recent File", "", "", "", "-", "E&xit"}));
     EXPECT_EQ(MenuTexts("Edit"), (QStringList{"&Undo\tCtrl+Z", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V",
                                               "Paste &Lines\tCtrl+B", "Box &Selection\tB", "C&lear Frame\tBACKSPACE",
                                               "&Brush Settings"}));
     EXPECT_EQ(MenuTexts("Frames"), (QStringList{"&First Frame\tHOME", "Pre&vious Frame\tLEFT", "&Next Frame\tRIGHT",
-                                                "&Last Frame\tEND", "&Add Frame\tA", "&Delete Frame\tDEL", "&Settings"}));
+                                                "&Last Frame\tEND", "&Add Frame\tA", "&Delete Frame\tDEL", "&Play\tP",
+                                                "&Settings"}));
+    EXPECT_EQ(MenuTexts("Audio"), (QStringList{"&Load\tL", "&Sound\tS"}));
+    QStringList menuBar;
+    for (QAction* a : frame->menuBar()->actions()) {
+        menuBar << a->text();
+    }
+    EXPECT_EQ(menuBar, (QStringList{"&File", "&Edit", "F&rames", "&Audio", "&View", "&Help"}));
+    EXPECT_EQ(frame->Action(ID_AUDIO_LOAD)->statusTip(), "Loads an audio file to be played with animation");
+    EXPECT_EQ(frame->Action(ID_AUDIO_SOUND)->toolTip(), "Sound ON/OFF");
+    EXPECT_TRUE(frame->Action(ID_AUDIO_SOUND)->isCheckable());
     EXPECT_EQ(MenuTexts("View"), (QStringList{"&Toolbar", "&Status Bar", "&Onion Skin\tO"}));
     EXPECT_EQ(MenuTexts("Help"), (QStringList{"&About Tamblin..."}));
     EXPECT_EQ(frame->Action(ID_EDIT_PASTE_LINES)->statusTip(), "Pastes Just Lines");
@@ -198,8 +208,8 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder) {
     }
     EXPECT_EQ(toolbar, (QStringList{"New", "Open", "Save", "|", "Cut", "Copy", "Paste", "Paste Lines", "|",
                                     "Box Selection", "|", "Clear Frame", "|", "Add Frame", "Delete Frame", "|",
-                                    "Frame Settings", "|", "Brush Settings", "|", "Toggles Onion Skin", "|", "Print",
-                                    "About"}));
+                                    "Play", "Frame Settings", "Sound ON/OFF", "|", "Brush Settings", "|",
+                                    "Toggles Onion Skin", "|", "Print", "About"}));
 }
 
 TEST_F(MainWindow, ItemsFollowTheirUpdateRules) {

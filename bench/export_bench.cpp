@@ -1,0 +1,100 @@
+// Export throughput: 100 frames of 724 x 576 line drawings written as Targa sequences by the export
+// driver, and the same pictures formatted into memory, to tell the format's cost from the disk's.
+#include "doc/CNewAnimationDlg.h"
+#include "doc/COrvaneDoc.h"
+#include "export/ByteSink.h"
+#include "export/CExportDriver.h"
+#include "export/CExportProgress.h"
+#include "export/CExportSettingsDlg.h"
+#include "export/SequenceWriters.h"
+#include "framework/ScriptedDialogRunner.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int kFrames = 100;
+
+// A document of `frames` line drawings.
+struct Drawings {
+    explicit Drawings(int frames) {
+        runner.Then<CNewAnimationDlg>([](CNewAnimationDlg& dlg) {
+            dlg.m_nXDim = 720;
+            dlg.m_nYDim = 576;
+        });
+        doc.SetServices(doc.Prompt(), runner, doc.Memory());
+        doc.OnNewDocument();
+        while (doc.m_nFrameCount < frames) {
+            doc.OnAddFrame();
+        }
+        for (int i = 0; i < frames; ++i) {
+            Frame& f = doc.m_frames[i];
+            f.Stroke(doc.m_brushes[3], 50 + i, 100, 600, 120 + i, 0, 255);
+            f.Stroke(doc.m_brushes[4], 300, 50, 320 + i, 500, 0, 255);
+            f.Stroke(doc.m_brushes[6], 80, 400 - i, 650, 380, 0, 200);
+        }
+    }
+    ScriptedDialogRunner runner;
+    COrvaneDoc doc;
+};
+
+void ExportSequence(benchmark::State& state, ExportFormat format) {
+    Drawings drawings(kFrames);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tamblin-export-bench";
+    std::filesystem::create_directories(folder);
+    SilentExportProgress progress;
+    CExportDriver driver(drawings.doc, progress, nullptr, nullptr);
+    for (auto _ : state) {
+        CExportSettingsDlg settings;
+        settings.m_bPathChosen = true;
+        settings.m_strOutputPath = folder.string() + "/";
+        settings.m_strSequenceName = "bench";
+        settings.m_nFormat = int(format);
+        if (!driver.Export(settings)) {
+            state.SkipWithError("export failed");
+            break;
+        }
+    }
+    const double bytesPerFrame = double(std::filesystem::file_size(folder / "bench0001.tga"));
+    state.SetItemsProcessed(state.iterations() * kFrames);
+    state.SetBytesProcessed(std::int64_t(double(state.iterations()) * kFrames * bytesPerFrame));
+    std::filesystem::remove_all(folder);
+}
+
+void ExportGrayTarga(benchmark::State& state) {
+    ExportSequence(state, ExportFormat::GrayTarga);
+}
+void ExportTrueColorTarga(benchmark::State& state) {
+    ExportSequence(state, ExportFormat::TrueColorTarga);
+}
+BENCHMARK(ExportGrayTarga)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExportTrueColorTarga)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Takes the bytes and keeps only their count: what is left is the cost of the format itself.
+class CountingSink : public ByteSink {
+public:
+    bool Write(const std::uint8_t* data, std::size_t size) override {
+        benchmark::DoNotOptimize(data);
+        count += size;
+        return true;
+    }
+    std::size_t count = 0;
+};
+
+void FormatTrueColorTarga(benchmark::State& state) {
+    Drawings drawings(kFrames);
+    CountingSink sink;
+    for (auto _ : state) {
+        for (int i = 0; i < kFrames; ++i) {
+            WriteSequencePicture(drawings.doc.m_frames[i], ExportFormat::TrueColorTarga, sink);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+    state.SetBytesProcessed(std::int64_t(sink.count));
+}
+BENCHMARK(FormatTrueColorTarga)->Unit(benchmark::kMillisecond);
+
+} // namespace

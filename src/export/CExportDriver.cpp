@@ -1,0 +1,138 @@
+#include "CExportDriver.h"
+
+#include "CAviWriter.h"
+#include "CExportProgress.h"
+#include "CExportSettingsDlg.h"
+#include "SequenceWriters.h"
+#include "doc/COrvaneDoc.h"
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+// Blue, green and red all take the gray value; rows stay bottom row first, as the writer takes them.
+void ExpandToBgr(const Frame& frame, std::uint8_t* bgr) {
+    const std::uint8_t* gray = frame.GetPixels();
+    const std::uint64_t count = PixelCount(frame.GetWidth(), frame.GetHeight());
+    for (std::uint64_t k = 0; k < count; ++k) {
+        bgr[3 * k] = bgr[3 * k + 1] = bgr[3 * k + 2] = gray[k];
+    }
+}
+
+} // namespace
+
+CExportDriver::CExportDriver(COrvaneDoc& doc, CExportProgress& progress, CFolderChooser* folders,
+                             CCompressorChooser* compressors)
+    : m_doc(doc), m_progress(progress), m_pFolderChooser(folders), m_pCompressorChooser(compressors) {}
+
+std::string CExportDriver::ProposedName(const std::string& title) {
+    return title.substr(0, title.find('.'));
+}
+
+std::string CExportDriver::ProgressText(int frame, int count) {
+    return "Exporting frame " + std::to_string(frame) + " of " + std::to_string(count);
+}
+
+void CExportDriver::OnExport() {
+    CExportSettingsDlg dlg;
+    dlg.m_strSequenceName = ProposedName(m_doc.GetTitle());
+    dlg.m_pFolderChooser = m_pFolderChooser;
+    dlg.m_pCompressorChooser = m_pCompressorChooser;
+    if (m_doc.Dialogs().DoModal(dlg) != IDOK) {
+        dlg.m_compVars.Clear();
+        return;
+    }
+    Export(dlg);
+}
+
+bool CExportDriver::Export(CExportSettingsDlg& settings) {
+    const int format = settings.m_nFormat;
+    if (format < int(ExportFormat::DrawingSequence) || format > int(ExportFormat::AviVideo)) {
+        settings.m_compVars.Clear();
+        return false;
+    }
+    m_progress.Show();
+    const bool written =
+        format == int(ExportFormat::AviVideo) ? ExportAvi(settings) : ExportSequence(settings);
+    settings.m_compVars.Clear();
+    return written;
+}
+
+bool CExportDriver::ExportSequence(CExportSettingsDlg& settings) {
+    const auto format = ExportFormat(settings.m_nFormat);
+    CPrompt& prompt = m_doc.Prompt();
+    // The count is read afresh for every frame: nothing may change it meanwhile, but nothing is assumed.
+    for (int i = 0; i < m_doc.m_nFrameCount; ++i) {
+        m_progress.SetProgress(ProgressText(i + 1, m_doc.m_nFrameCount), i * 100 / m_doc.m_nFrameCount);
+        const std::string path = MakeSequenceFileName(settings.m_strOutputPath, settings.m_strSequenceName,
+                                                      settings.m_nStartFrame + i, format);
+        if (!WriteSequenceFrame(m_doc.m_frames[i], format, path, prompt)) {
+            m_progress.Close();
+            prompt.Message(kDiskProblem);
+            return false;
+        }
+    }
+    m_progress.Close();
+    return true;
+}
+
+bool CExportDriver::ExportAvi(CExportSettingsDlg& settings) {
+    CPrompt& prompt = m_doc.Prompt();
+    const std::string path = settings.m_strOutputPath + settings.m_strSequenceName + ".avi";
+    // Only a file is replaced; a folder of that name makes the writer fail instead.
+    ::unlink(path.c_str());
+
+    CAviWriter avi(prompt);
+    if (!avi.Open(path, settings.m_compVars.lQ, m_doc.m_nFrameRate, m_doc.m_nWidth, m_doc.m_nHeight,
+                  settings.m_compVars)) {
+        prompt.Message(kUnableToCreateAvi);
+        m_progress.Close();
+        return false;
+    }
+    // A track that cannot be added has been reported and has closed the writer; the first frame then
+    // fails on the closed writer.
+    if (m_doc.m_bSoundLoaded && m_doc.m_pSoundFormat && m_doc.m_pSoundData) {
+        avi.AddSoundTrack(m_doc.m_pSoundFormat.get(), m_doc.m_pSoundData.get(), m_doc.m_nSoundBytes);
+    }
+
+    // One picture buffer for the whole export.
+    const std::uint64_t bytes = 3 * PixelCount(m_doc.m_nWidth, m_doc.m_nHeight);
+    std::unique_ptr<std::uint8_t[]> bgr;
+    if (m_doc.Memory().CanAllocate(bytes)) {
+        bgr.reset(new (std::nothrow) std::uint8_t[bytes]);
+    }
+    if (!bgr) {
+        avi.ReportAviError(CAviWriter::AviError::Memory);
+        avi.Close();
+        prompt.Message(kUnableToCreateAvi);
+        m_progress.Close();
+        return false;
+    }
+
+    const auto failed = [&] {
+        prompt.Message(kProblemWritingFlipbook);
+        bgr.reset();
+        m_progress.Close();
+        prompt.Message(kDiskProblem);
+        avi.Close();
+        return false;
+    };
+    for (int i = 0; i < m_doc.m_nFrameCount; ++i) {
+        m_progress.SetProgress(ProgressText(i + 1, m_doc.m_nFrameCount), i * 100 / m_doc.m_nFrameCount);
+        ExpandToBgr(m_doc.m_frames[i], bgr.get());
+        // Video frames count from 0 whatever the start number.
+        if (!avi.WriteFrame(i, bgr.get())) {
+            return failed();
+        }
+    }
+    // Finishing the file writes its index, which may fail too.
+    if (!avi.Close()) {
+        return failed();
+    }
+    bgr.reset();
+    m_progress.Close();
+    return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+class CCompressorChooser;
+class CExportProgress;
+class CExportSettingsDlg;
+class CFolderChooser;
+class COrvaneDoc;
+
+// The Export command: asks for the settings, then writes every frame of the animation in order, as a
+// numbered picture sequence or as one AVI file, showing its progress; the first failure is told to the
+// user and ends the export, leaving what was written on disk.
+class CExportDriver {
+public:
+    static constexpr const char* kUnableToCreateAvi = "Unable to create an avi flipbook file";
+    static constexpr const char* kProblemWritingFlipbook = "Problem Writing flipbook to disk";
+    static constexpr const char* kDiskProblem = "Disk Problem in Export";
+
+    // The choosers may be missing: their buttons then answer Cancel.
+    CExportDriver(COrvaneDoc& doc, CExportProgress& progress, CFolderChooser* folders,
+                  CCompressorChooser* compressors);
+
+    // Shows the Export Settings dialog through the document's dialog runner and exports on Export.
+    void OnExport();
+    // Writes the whole animation with confirmed settings. True when every file was written; the chosen
+    // compressor is released either way.
+    bool Export(CExportSettingsDlg& settings);
+
+    // The sequence name proposed for a document: its title up to the first ".".
+    static std::string ProposedName(const std::string& title);
+    // "Exporting frame 2 of 3"
+    static std::string ProgressText(int frame, int count);
+
+private:
+    bool ExportSequence(CExportSettingsDlg& settings);
+    bool ExportAvi(CExportSettingsDlg& settings);
+
+    COrvaneDoc& m_doc;
+    CExportProgress& m_progress;
+    CFolderChooser* m_pFolderChooser;
+    CCompressorChooser* m_pCompressorChooser;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "CCompressorChooser.h"
+#include "ExportFormat.h"
+#include "framework/CDialogRunner.h"
+
+#include <string>
+
+class CFolderChooser;
+class CPrompt;
+
+// The Export Settings dialog's data: output folder, sequence name, first number, format and video
+// compressor, with the checks of its buttons. The window's dialog and the command line share them.
+class CExportSettingsDlg : public CDialogData {
+public:
+    static constexpr int IDD = 138;
+    int DialogId() const override { return IDD; }
+
+    static constexpr int kMaxNameLength = 25;
+    static constexpr int kMinStartFrame = 0;
+    static constexpr int kMaxStartFrame = 9999;
+
+    static constexpr const char* kSelectOutputPath = "Please Select an Output Path";
+    static constexpr const char* kOnlyLetters = "Only letters are allowed for the sequence name.";
+    static constexpr const char* kChooseCompressor = "You should choose a compressor for the Microsoft AVI "
+                                                     "format\nUse the 'Choose codec' button to do so.";
+    static constexpr const char* kMustChooseCompressor =
+        "You must choose a compressor to use the Microsoft AVI rendering format.";
+
+    // What the dialog's edits and format buttons hold, as data exchange reads them.
+    struct Controls {
+        std::string sequenceName;
+        std::string startFrame;
+        int format = 0;
+    };
+    // The edit at which data exchange stopped, so the dialog can put the focus there.
+    enum class Field { None, SequenceName, StartFrame };
+
+    // Data exchange from the controls in the dialog's order: each value is stored, then checked; the
+    // first failing check is told to the user and ends the exchange. Returns the failing edit.
+    Field TakeValues(const Controls& controls, CPrompt& prompt);
+    // The Export button's checks, in order: a folder chosen, the fields, letters only in a sequence
+    // name, a compressor for AVI. Tells the user of the first failure and returns false.
+    bool CheckExport(const Controls& controls, CPrompt& prompt, Field* failed = nullptr);
+    // "<< Choose Codec": forgets any earlier compressor and asks for one; a cancel is told to the user.
+    void OnChooseCodec(CPrompt& prompt);
+    // "Select Output Path" after data exchange: asks for a folder; true when one was chosen.
+    bool ChooseOutputPath();
+
+    // A sequence name of letters A to Z and a to z only; an empty one passes.
+    static bool IsLettersOnly(const std::string& name);
+    // Characters (not bytes) of a UTF-8 text, as the name edit counts them.
+    static int CharacterCount(const std::string& text);
+
+    CompressorChoice m_compVars;
+    bool m_bPathChosen = false;
+    std::string m_strSequenceName;
+    int m_nStartFrame = 1;
+    int m_nFormat = int(ExportFormat::DrawingSequence);
+    std::string m_strOutputPath;
+
+    // The choosers behind the dialog's buttons; a missing one answers Cancel.
+    CFolderChooser* m_pFolderChooser = nullptr;
+    CCompressorChooser* m_pCompressorChooser = nullptr;
+};

@@ -1,0 +1,221 @@
+// tamblin-cli export and codecs, run as a user would, read back with the same tools as the editor's files.
+#include "export/ExportTestSupport.h"
+#include "support/DocFixture.h"
+
+#include "export/ByteSink.h"
+#include "export/CExportDriver.h"
+#include "export/CExportSettingsDlg.h"
+#include "export/SequenceWriters.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class ExportCli : public DocFixture {
+protected:
+    // Saves a 3-frame 12 x 5 animation as walk.anm and makes the output folder.
+    void SetUp() override {
+        NewAnimation(10, 5);
+        MakeFrames(3, 0);
+        for (int i = 0; i < 3; ++i) {
+            FillAsymmetric(doc.m_frames[i], 50 * i);
+        }
+        anm = dir.Path("walk.anm");
+        ASSERT_TRUE(doc.OnSaveDocument(anm));
+        out = dir.Path("out");
+        ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    }
+
+    Result Cli(const std::string& args) const {
+        const std::string stdoutPath = dir.Path("stdout.txt");
+        const std::string stderrPath = dir.Path("stderr.txt");
+        const int raw = std::system(
+            (std::string(TAMBLIN_CLI) + " " + args + " >" + stdoutPath + " 2>" + stderrPath).c_str());
+        const auto text = [](const std::string& path) {
+            const auto bytes = ReadBytes(path);
+            return std::string(bytes.begin(), bytes.end());
+        };
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text(stdoutPath), text(stderrPath)};
+    }
+
+    std::vector<std::string> OutFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(out)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string anm;
+    std::string out;
+};
+
+const std::string kProgress3 = "Exporting frame 1 of 3 (0%)\n"
+                               "Exporting frame 2 of 3 (33%)\n"
+                               "Exporting frame 3 of 3 (66%)\n";
+
+} // namespace
+
+TEST_F(ExportCli, WritesTheSameFilesAsTheEditor) {
+    const struct {
+        const char* format;
+        ExportFormat exportFormat;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"vdw", ExportFormat::DrawingSequence, {"walk1.vdw", "walk2.vdw", "walk3.vdw"}},
+        {"gray", ExportFormat::GrayTarga, {"walk0001.tga", "walk0002.tga", "walk0003.tga"}},
+        {"color", ExportFormat::TrueColorTarga, {"walk0001.tga", "walk0002.tga", "walk0003.tga"}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directory(out);
+        // The name defaults to the file's; the folder may come without its "/".
+        const Result r = Cli("export " + anm + " --format " + c.format + " --folder " + out);
+        EXPECT_EQ(r.status, 0) << c.format << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, kProgress3);
+        ASSERT_EQ(OutFiles(), c.files) << c.format;
+        for (int i = 0; i < 3; ++i) {
+            MemorySink expected;
+            ASSERT_TRUE(WriteSequencePicture(doc.m_frames[i], c.exportFormat, expected));
+            EXPECT_EQ(ReadBytes(out + "/" + c.files[std::size_t(i)]), expected.Bytes())
+                << c.files[std::size_t(i)];
+        }
+    }
+}
+
+TEST_F(ExportCli, StartNumberAndNameNameTheFiles) {
+    const Result r = Cli("export " + anm + " --format gray --folder " + out + "/ --name run --start 9998");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(OutFiles(), (std::vector<std::string>{"run10000.tga", "run9998.tga", "run9999.tga"}));
+    EXPECT_EQ(DecodeTarga(out + "/run10000.tga", "gray"), TopDown(doc.m_frames[2]));
+}
+
+TEST_F(ExportCli, RefusesWhatTheDialogRefusesWithItsWords) {
+    const struct {
+        std::string args;
+        std::string err;
+    } cases[] = {
+        {"--format gray", std::string(CExportSettingsDlg::kSelectOutputPath) + "\n"},
+        {"--format gray --folder " + out + " --name walk2",
+         std::string(CExportSettingsDlg::kOnlyLetters) + "\n"},
+        {"--format vdw --folder " + out + " --start 10000", "Please enter an integer between 0 and 9999.\n"},
+        {"--format vdw --folder " + out + " --start x", "Please enter an integer.\n"},
+        {"--format gray --folder " + out + " --name abcdefghijklmnopqrstuvwxyz",
+         "Please enter no more than 25 characters.\n"},
+        {"--format avi --folder " + out, std::string(CExportSettingsDlg::kChooseCompressor) + "\n"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Cli("export " + anm + " " + c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
+    }
+    EXPECT_TRUE(OutFiles().empty());
+    EXPECT_EQ(Cli("export " + dir.Path("missing.anm") + " --format gray --folder " + out).err,
+              "Failed to open document.\n");
+    for (const std::string& args : std::vector<std::string>{
+             "--format tiff --folder " + out, "--folder " + out, "--format gray --fast 1",
+             "--format avi --codec ffv1 --quality 101 --folder " + out}) {
+        EXPECT_EQ(Cli("export " + anm + " " + args).status, 2) << args;
+    }
+}
+
+TEST_F(ExportCli, AFolderThatCannotBeWrittenFailsWithTheWritersMessages) {
+    const std::string missing = dir.Path("missing") + "/";
+    const Result r = Cli("export " + anm + " --format color --folder " + missing);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Exporting frame 1 of 3 (0%)\n" + WriteErrorMessage(missing + "walk0001.tga") + "\n" +
+                         CExportDriver::kDiskProblem + "\n");
+}
+
+TEST_F(ExportCli, AviWithAChosenEncoder) {
+    const Result r = Cli("export " + anm + " --format avi --folder " + out + " --name take --codec ffv1");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, kProgress3);
+    ASSERT_EQ(OutFiles(), std::vector<std::string>{"take.avi"});
+    std::vector<std::uint8_t> frames;
+    for (int i = 0; i < 3; ++i) {
+        const auto picture = TopDown(doc.m_frames[i], 1);
+        frames.insert(frames.end(), picture.begin(), picture.end());
+    }
+    EXPECT_EQ(CommandOutput("ffmpeg -v error -i '" + out + "/take.avi' -f rawvideo -pix_fmt gray -"), frames);
+    EXPECT_EQ(
+        CommandText("ffprobe -v error -show_entries stream=r_frame_rate -of csv=p=0 '" + out + "/take.avi'"),
+        "25/1\n");
+
+    // Microsoft Video 1 cannot take 12 x 5: the writer's text, then the driver's.
+    const Result refused = Cli("export " + anm + " --format avi --folder " + out + " --codec msvideo1");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "The system does not support the required compression\n"
+                           "Unable to create an avi flipbook file\n");
+}
+
+TEST_F(ExportCli, AviWithASoundTrackLoadedAsAudioLoadDoes) {
+    // An 8-bit mono PCM WAV file at 8000 samples per second.
+    std::vector<std::uint8_t> samples(1234);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        samples[k] = std::uint8_t(k * 7);
+    }
+    const auto le32 = [](std::uint32_t v) {
+        return std::vector<std::uint8_t>{std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16),
+                                         std::uint8_t(v >> 24)};
+    };
+    std::vector<std::uint8_t> wav{'R', 'I', 'F', 'F'};
+    const auto append = [&wav](const std::vector<std::uint8_t>& bytes) {
+        wav.insert(wav.end(), bytes.begin(), bytes.end());
+    };
+    append(le32(4 + 8 + 16 + 8 + std::uint32_t(samples.size())));
+    append({'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    append(le32(16));
+    append({1, 0, 1, 0});
+    append(le32(8000));
+    append(le32(8000));
+    append({1, 0, 8, 0, 'd', 'a', 't', 'a'});
+    append(le32(std::uint32_t(samples.size())));
+    append(samples);
+    const std::string track = dir.Path("voice.wav");
+    WriteBytes(track, wav);
+
+    const Result r =
+        Cli("export " + anm + " --format avi --folder " + out + " --codec ffv1 --sound " + track);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string avi = out + "/walk.avi";
+    EXPECT_EQ(CommandText("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate "
+                          "-of csv=p=0 '" +
+                          avi + "'"),
+              "pcm_u8,8000\n");
+    EXPECT_EQ(CommandOutput("ffmpeg -v error -i '" + avi + "' -map 0:a -f u8 -"), samples);
+
+    // A track Audio Load refuses stops the export before anything is written, with Audio Load's words.
+    WriteBytes(dir.Path("notes.txt"), wav);
+    const struct {
+        std::string track;
+        std::string err;
+    } refused[] = {{dir.Path("notes.txt"), "Invalid Audio File extension\n"},
+                   {dir.Path("missing.wav"), "Could not open audio file!\n"}};
+    for (const auto& c : refused) {
+        std::filesystem::remove(avi);
+        const Result bad =
+            Cli("export " + anm + " --format avi --folder " + out + " --codec ffv1 --sound " + c.track);
+        EXPECT_EQ(bad.status, 1) << c.track;
+        EXPECT_EQ(bad.err, c.err);
+        EXPECT_TRUE(OutFiles().empty());
+    }
+}
+
+TEST_F(ExportCli, CodecsListsTheChoosersEncodersMicrosoftVideo1First) {
+    const Result r = Cli("codecs");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("msvideo1\tMicrosoft Video 1\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\nffv1\t"), std::string::npos);
+}

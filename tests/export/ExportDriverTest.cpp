@@ -1,0 +1,426 @@
+#include "export/ExportTestSupport.h"
+#include "support/DocFixture.h"
+
+#include "export/ByteSink.h"
+#include "export/CAviWriter.h"
+#include "export/CExportDriver.h"
+#include "export/CExportProgress.h"
+#include "export/CExportSettingsDlg.h"
+#include "export/ScriptedCompressorChooser.h"
+#include "export/SequenceWriters.h"
+
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Writes every message into the progress record too, so their order against the progress display shows.
+class LoggingPrompt : public ScriptedPrompt {
+public:
+    explicit LoggingPrompt(std::vector<std::string>& log) : m_log(log) {}
+    void Message(const std::string& text) override {
+        m_log.push_back("message " + text);
+        ScriptedPrompt::Message(text);
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+CompressorChoice Codec(const char* name, int quality = 10000, int keyFrames = 1) {
+    CompressorChoice choice;
+    choice.bChosen = true;
+    choice.strCodec = name;
+    choice.lQ = quality;
+    choice.lKey = keyFrames;
+    return choice;
+}
+
+class ExportDriver : public DocFixture {
+protected:
+    ExportDriver() { doc.SetServices(log, dialogs, memory); }
+
+    // Animation of `count` frames of 12 x 5 pixels (asked as 10 x 5), each picture its own.
+    void MakeAnimation(int count) {
+        NewAnimation(10, 5);
+        MakeFrames(count, 0);
+        for (int i = 0; i < count; ++i) {
+            FillAsymmetric(doc.m_frames[i], 11 * i);
+        }
+        log.Clear();
+        progress.events.clear();
+    }
+
+    // Answers the Export Settings dialog with Export after `edit`, as the user would fill it in.
+    void ExportWith(std::function<void(CExportSettingsDlg&)> edit) {
+        dialogs.Then<CExportSettingsDlg>([this, edit](CExportSettingsDlg& dlg) {
+            dlg.m_bPathChosen = true;
+            dlg.m_strOutputPath = dir.Path() + "/";
+            dlg.m_strSequenceName = "walk";
+            edit(dlg);
+            proposed = dlg.m_strSequenceName;
+        });
+    }
+
+    std::vector<std::string> Progress(int count) const {
+        std::vector<std::string> events{"show"};
+        for (int i = 0; i < count; ++i) {
+            events.push_back("progress " + CExportDriver::ProgressText(i + 1, count) + " " +
+                             std::to_string(i * 100 / count));
+        }
+        return events;
+    }
+
+    RecordingExportProgress progress;
+    LoggingPrompt log{progress.events};
+    ScriptedCompressorChooser compressors;
+    std::string proposed;
+};
+
+} // namespace
+
+TEST_F(ExportDriver, ThreeFramesAsGrayTargaFromTheFileMenu) {
+    MakeAnimation(3);
+    doc.SetExportServices(&progress, nullptr, &compressors);
+    ExportWith([](CExportSettingsDlg& dlg) { dlg.m_nFormat = int(ExportFormat::GrayTarga); });
+    EXPECT_TRUE(Enabled(ID_FILE_EXPORT));
+    ASSERT_TRUE(Run(ID_FILE_EXPORT));
+
+    EXPECT_EQ(dialogs.Shown().back(), CExportSettingsDlg::IDD);
+    EXPECT_EQ(progress.events, (std::vector<std::string>{"show", "progress Exporting frame 1 of 3 0",
+                                                         "progress Exporting frame 2 of 3 33",
+                                                         "progress Exporting frame 3 of 3 66", "close"}));
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"walk0001.tga", "walk0002.tga", "walk0003.tga"}));
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = dir.Path("walk000" + std::to_string(i + 1) + ".tga");
+        EXPECT_EQ(DecodeTarga(path, "gray"), TopDown(doc.m_frames[i])) << path;
+    }
+    EXPECT_TRUE(log.Shown().empty());
+    // Export changes nothing in the document.
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(view.hints.empty());
+}
+
+TEST_F(ExportDriver, NumbersStartAtTheStartNumberAndOnlyNameTheFiles) {
+    MakeAnimation(3);
+    const struct {
+        ExportFormat format;
+        int start;
+        std::vector<std::string> files;
+    } cases[] = {
+        {ExportFormat::DrawingSequence, 0, {"walk0.vdw", "walk1.vdw", "walk2.vdw"}},
+        {ExportFormat::TrueColorTarga, 9998, {"walk10000.tga", "walk9998.tga", "walk9999.tga"}},
+    };
+    for (const auto& c : cases) {
+        TempDir out;
+        CExportSettingsDlg settings;
+        settings.m_bPathChosen = true;
+        settings.m_strOutputPath = out.Path() + "/";
+        settings.m_strSequenceName = "walk";
+        settings.m_nStartFrame = c.start;
+        settings.m_nFormat = int(c.format);
+        CExportDriver driver(doc, progress, nullptr, nullptr);
+        ASSERT_TRUE(driver.Export(settings));
+        EXPECT_EQ(out.List(), c.files);
+        // The first frame goes to the first number.
+        const std::string first = MakeSequenceFileName(out.Path() + "/", "walk", c.start, c.format);
+        MemorySink expected;
+        ASSERT_TRUE(WriteSequencePicture(doc.m_frames[0], c.format, expected));
+        EXPECT_EQ(ReadBytes(first), expected.Bytes());
+    }
+    EXPECT_TRUE(log.Shown().empty());
+}
+
+TEST_F(ExportDriver, ProposesTheTitleUpToItsFirstDot) {
+    MakeAnimation(1);
+    const struct {
+        const char* title;
+        const char* name;
+    } cases[] = {{"walk.anm", "walk"}, {"scene.old.anm", "scene"}, {"Untitled", "Untitled"}, {".anm", ""}};
+    for (const auto& c : cases) {
+        doc.SetTitle(c.title);
+        dialogs.Then<CExportSettingsDlg>(
+            [this](CExportSettingsDlg& dlg) { proposed = dlg.m_strSequenceName; }, IDCANCEL);
+        doc.OnExport();
+        EXPECT_EQ(proposed, c.name) << c.title;
+    }
+    // Cancel writes nothing and shows no progress.
+    EXPECT_TRUE(dir.List().empty());
+    EXPECT_TRUE(progress.events.empty());
+    EXPECT_TRUE(log.Shown().empty());
+}
+
+TEST_F(ExportDriver, EveryExportStartsFromFreshSettings) {
+    MakeAnimation(1);
+    doc.SetExportServices(&progress, nullptr, &compressors);
+    ExportWith([](CExportSettingsDlg& dlg) {
+        dlg.m_nStartFrame = 40;
+        dlg.m_nFormat = int(ExportFormat::GrayTarga);
+    });
+    doc.OnExport();
+    dialogs.Then<CExportSettingsDlg>(
+        [this](CExportSettingsDlg& dlg) {
+            EXPECT_FALSE(dlg.m_bPathChosen);
+            EXPECT_EQ(dlg.m_strOutputPath, "");
+            EXPECT_EQ(dlg.m_nStartFrame, 1);
+            EXPECT_EQ(dlg.m_nFormat, int(ExportFormat::DrawingSequence));
+            EXPECT_FALSE(dlg.m_compVars.bChosen);
+            EXPECT_EQ(dlg.m_pCompressorChooser, &compressors);
+        },
+        IDCANCEL);
+    doc.OnExport();
+    EXPECT_EQ(dialogs.Shown(),
+              (std::vector<int>{CNewAnimationDlg::IDD, CExportSettingsDlg::IDD, CExportSettingsDlg::IDD}));
+}
+
+TEST_F(ExportDriver, AnUnwritableFolderStopsAtTheFirstFrame) {
+    MakeAnimation(3);
+    WriteBytes(dir.Path("plain"), {1});
+    for (const std::string& folder : {dir.Path("missing/"), dir.Path("plain/")}) {
+        progress.events.clear();
+        log.Clear();
+        CExportSettingsDlg settings;
+        settings.m_strOutputPath = folder;
+        settings.m_strSequenceName = "walk";
+        settings.m_nFormat = int(ExportFormat::TrueColorTarga);
+        CExportDriver driver(doc, progress, nullptr, nullptr);
+        EXPECT_FALSE(driver.Export(settings));
+        auto expected = Progress(3);
+        expected.resize(2);
+        expected.insert(expected.end(), {"message " + WriteErrorMessage(folder + "walk0001.tga"), "close",
+                                         "message Disk Problem in Export"});
+        EXPECT_EQ(progress.events, expected) << folder;
+    }
+}
+
+TEST_F(ExportDriver, AFullDiskOnTheFifthFrameKeepsTheFourBefore) {
+    MakeAnimation(6);
+    // The fifth file goes to a device that takes no byte, as a disk that has just filled up.
+    ASSERT_EQ(symlink("/dev/full", dir.Path("walk0005.tga").c_str()), 0);
+    for (const ExportFormat format : {ExportFormat::GrayTarga, ExportFormat::TrueColorTarga}) {
+        progress.events.clear();
+        CExportSettingsDlg settings;
+        settings.m_strOutputPath = dir.Path() + "/";
+        settings.m_strSequenceName = "walk";
+        settings.m_nFormat = int(format);
+        CExportDriver driver(doc, progress, nullptr, nullptr);
+        EXPECT_FALSE(driver.Export(settings));
+
+        auto expected = Progress(6);
+        expected.resize(6);
+        expected.insert(expected.end(), {"message " + WriteErrorMessage(dir.Path("walk0005.tga")), "close",
+                                         "message Disk Problem in Export"});
+        EXPECT_EQ(progress.events, expected);
+        EXPECT_EQ(dir.List(), (std::vector<std::string>{"walk0001.tga", "walk0002.tga", "walk0003.tga",
+                                                        "walk0004.tga", "walk0005.tga"}));
+        const auto channels = format == ExportFormat::GrayTarga ? 1 : 3;
+        EXPECT_EQ(DecodeTarga(dir.Path("walk0004.tga"), channels == 1 ? "gray" : "bgr24"),
+                  TopDown(doc.m_frames[3], channels));
+    }
+}
+
+TEST_F(ExportDriver, AFileSizeLimitLeavesAPartialFile) {
+    NewAnimation(720, 576);
+    MakeFrames(3, 0);
+    log.Clear();
+    CExportSettingsDlg settings;
+    settings.m_strOutputPath = dir.Path() + "/";
+    settings.m_strSequenceName = "walk";
+    settings.m_nFormat = int(ExportFormat::GrayTarga);
+    CExportDriver driver(doc, progress, nullptr, nullptr);
+    bool exported;
+    {
+        FileSizeLimit full(300000);
+        exported = driver.Export(settings);
+    }
+    EXPECT_FALSE(exported);
+    EXPECT_EQ(log.Shown(), (std::vector<std::string>{WriteErrorMessage(dir.Path("walk0001.tga")),
+                                                     CExportDriver::kDiskProblem}));
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"walk0001.tga"});
+    EXPECT_EQ(std::filesystem::file_size(dir.Path("walk0001.tga")), 300000u);
+}
+
+// --- AVI -------------------------------------------------------------------------------------------
+
+TEST_F(ExportDriver, AviOfThreeFramesReplacesAnOlderFileAndDecodesToTheFrames) {
+    MakeAnimation(3);
+    doc.m_nFrameRate = 12;
+    WriteBytes(dir.Path("walk2.avi"), std::vector<std::uint8_t>(100000, 1));
+    doc.SetExportServices(&progress, nullptr, &compressors);
+    ExportWith([](CExportSettingsDlg& dlg) {
+        dlg.m_strSequenceName = "walk2"; // AVI names are not checked
+        dlg.m_nStartFrame = 500;
+        dlg.m_nFormat = int(ExportFormat::AviVideo);
+        dlg.m_compVars = Codec("ffv1");
+    });
+    doc.OnExport();
+
+    EXPECT_TRUE(log.Shown().empty()) << log.Shown().front();
+    auto expected = Progress(3);
+    expected.push_back("close");
+    EXPECT_EQ(progress.events, expected);
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"walk2.avi"});
+    const std::string path = dir.Path("walk2.avi");
+    EXPECT_EQ(CommandText("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                          "stream=codec_name,width,height,r_frame_rate,nb_read_frames -of csv=p=0 '" +
+                          path + "'"),
+              "ffv1,12,5,12/1,3\n");
+    std::vector<std::uint8_t> frames;
+    for (int i = 0; i < 3; ++i) {
+        const auto picture = TopDown(doc.m_frames[i], 3);
+        frames.insert(frames.end(), picture.begin(), picture.end());
+    }
+    EXPECT_EQ(CommandOutput("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt bgr24 -"), frames);
+}
+
+TEST_F(ExportDriver, AviCarriesTheLoadedSoundTrack) {
+    MakeAnimation(2);
+    // An 8-bit mono PCM track at 11025 samples per second, as the sound loader leaves it.
+    const std::uint8_t format[18] = {1, 0, 1, 0, 0x11, 0x2B, 0, 0, 0x11, 0x2B, 0, 0, 1, 0, 8, 0, 0, 0};
+    doc.m_pSoundFormat = std::make_unique<std::uint8_t[]>(18);
+    std::copy(format, format + 18, doc.m_pSoundFormat.get());
+    constexpr int kSamples = 3000;
+    doc.m_pSoundData = std::make_unique<std::uint8_t[]>(kSamples);
+    for (int k = 0; k < kSamples; ++k) {
+        doc.m_pSoundData[k] = std::uint8_t(128 + (k % 50) - 25);
+    }
+    doc.m_nSoundBytes = kSamples;
+    doc.m_bSoundLoaded = 1;
+    doc.m_bSoundOn = 0; // the Sound switch does not matter
+
+    CExportSettingsDlg settings;
+    settings.m_strOutputPath = dir.Path() + "/";
+    settings.m_strSequenceName = "walk";
+    settings.m_nFormat = int(ExportFormat::AviVideo);
+    settings.m_compVars = Codec("ffv1");
+    CExportDriver driver(doc, progress, nullptr, nullptr);
+    ASSERT_TRUE(driver.Export(settings));
+    EXPECT_FALSE(settings.m_compVars.bChosen); // released
+
+    const std::string path = dir.Path("walk.avi");
+    EXPECT_EQ(CommandText("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate "
+                          "-of csv=p=0 '" +
+                          path + "'"),
+              "pcm_u8,11025\n");
+    const auto audio = CommandOutput("ffmpeg -v error -i '" + path + "' -map 0:a -f u8 -");
+    EXPECT_EQ(audio, std::vector<std::uint8_t>(doc.m_pSoundData.get(), doc.m_pSoundData.get() + kSamples));
+}
+
+TEST_F(ExportDriver, AviFailuresShowTheWritersTextThenTheDriversInOrder) {
+    const std::string unableToCreate = "message " + std::string(CExportDriver::kUnableToCreateAvi);
+    const auto aviText = [](CAviWriter::AviError code) {
+        return "message " + std::string(CAviWriter::AviErrorText(code));
+    };
+    struct Case {
+        const char* name;
+        int width;
+        CompressorChoice codec;
+        std::string folder;
+        std::vector<std::string> after; // what follows "show"
+    };
+    NewAnimation(250, 250); // 252 x 250: not for Microsoft Video 1, whose sides must be divisible by 4
+    const std::vector<Case> cases = {
+        {"NoFolder",
+         250,
+         Codec("ffv1"),
+         dir.Path("missing/"),
+         {aviText(CAviWriter::AviError::FileOpen), unableToCreate, "close"}},
+        {"SizeTheEncoderRefuses",
+         250,
+         Codec("msvideo1"),
+         dir.Path() + "/",
+         {aviText(CAviWriter::AviError::Unsupported), unableToCreate, "close"}},
+        {"NoSuchEncoder",
+         250,
+         Codec("nonesuch"),
+         dir.Path() + "/",
+         {aviText(CAviWriter::AviError::NoCompressor), unableToCreate, "close"}},
+    };
+    for (const Case& c : cases) {
+        progress.events.clear();
+        CExportSettingsDlg settings;
+        settings.m_strOutputPath = c.folder;
+        settings.m_strSequenceName = "walk";
+        settings.m_nFormat = int(ExportFormat::AviVideo);
+        settings.m_compVars = c.codec;
+        CExportDriver driver(doc, progress, nullptr, nullptr);
+        EXPECT_FALSE(driver.Export(settings)) << c.name;
+        auto expected = std::vector<std::string>{"show"};
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(progress.events, expected) << c.name;
+        EXPECT_FALSE(settings.m_compVars.bChosen) << c.name;
+    }
+}
+
+TEST_F(ExportDriver, AviThatCannotBeWrittenAndASoundTrackThatCannotBeAdded) {
+    NewAnimation(720, 576);
+    MakeFrames(4, 0);
+    for (int i = 0; i < 4; ++i) {
+        FillAsymmetric(doc.m_frames[i], i); // rawvideo keeps every byte: the file outgrows the limit
+    }
+    const std::string writeFailed =
+        "message " + std::string(CAviWriter::AviErrorText(CAviWriter::AviError::FileWrite));
+    const std::vector<std::string> tail = {"message Problem Writing flipbook to disk", "close",
+                                           "message Disk Problem in Export"};
+    {
+        progress.events.clear();
+        CExportSettingsDlg settings;
+        settings.m_strOutputPath = dir.Path() + "/";
+        settings.m_strSequenceName = "full";
+        settings.m_nFormat = int(ExportFormat::AviVideo);
+        settings.m_compVars = Codec("rawvideo");
+        CExportDriver driver(doc, progress, nullptr, nullptr);
+        bool exported;
+        {
+            FileSizeLimit full(1500000);
+            exported = driver.Export(settings);
+        }
+        EXPECT_FALSE(exported);
+        ASSERT_GE(progress.events.size(), 5u);
+        EXPECT_EQ(progress.events[0], "show");
+        EXPECT_EQ(progress.events[progress.events.size() - 4], writeFailed);
+        EXPECT_EQ(std::vector<std::string>(progress.events.end() - 3, progress.events.end()), tail);
+        EXPECT_TRUE(std::filesystem::exists(dir.Path("full.avi"))); // left as it is
+    }
+    {
+        // A track in a format the AVI writer refuses: its message, then the first frame fails silently.
+        const std::uint8_t stereo[18] = {1, 0, 2, 0, 0x11, 0x2B, 0, 0, 0x22, 0x56, 0, 0, 2, 0, 8, 0, 0, 0};
+        doc.m_pSoundFormat = std::make_unique<std::uint8_t[]>(18);
+        std::copy(stereo, stereo + 18, doc.m_pSoundFormat.get());
+        doc.m_pSoundData = std::make_unique<std::uint8_t[]>(100);
+        doc.m_nSoundBytes = 100;
+        doc.m_bSoundLoaded = 1;
+        progress.events.clear();
+        CExportSettingsDlg settings;
+        settings.m_strOutputPath = dir.Path() + "/";
+        settings.m_strSequenceName = "sound";
+        settings.m_nFormat = int(ExportFormat::AviVideo);
+        settings.m_compVars = Codec("ffv1");
+        CExportDriver driver(doc, progress, nullptr, nullptr);
+        EXPECT_FALSE(driver.Export(settings));
+        std::vector<std::string> expected{
+            "show", "message " + std::string(CAviWriter::AviErrorText(CAviWriter::AviError::BadFormat)),
+            "progress Exporting frame 1 of 4 0"};
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        EXPECT_EQ(progress.events, expected);
+    }
+}
+
+TEST_F(ExportDriver, AviWithoutMemoryForThePictureBuffer) {
+    MakeAnimation(2);
+    FixedMemoryGauge tiny(100); // 12 x 5 x 3 = 180 bytes do not fit
+    doc.SetServices(log, dialogs, tiny);
+    CExportSettingsDlg settings;
+    settings.m_strOutputPath = dir.Path() + "/";
+    settings.m_strSequenceName = "walk";
+    settings.m_nFormat = int(ExportFormat::AviVideo);
+    settings.m_compVars = Codec("ffv1");
+    CExportDriver driver(doc, progress, nullptr, nullptr);
+    EXPECT_FALSE(driver.Export(settings));
+    EXPECT_EQ(progress.events,
+              (std::vector<std::string>{
+                  "show", "message " + std::string(CAviWriter::AviErrorText(CAviWriter::AviError::Memory)),
+                  "message " + std::string(CExportDriver::kUnableToCreateAvi), "close"}));
+}

@@ -1,0 +1,443 @@
+// The export's dialogs and the File > Export command driven offscreen: Export Settings, the folder chooser,
+// the progress dialog, and a whole export from the main window.
+#include "support/DocFixture.h"
+
+#include "export/CDChooseFolder.h"
+#include "export/CExportProgressDlg.h"
+#include "export/CExportSettingsDlg.h"
+#include "export/CFolderChooser.h"
+#include "export/ExportSettingsDialog.h"
+#include "export/QtExportProgress.h"
+#include "export/QtFolderChooser.h"
+#include "export/ScriptedCompressorChooser.h"
+#include "framework/CFileChooser.h"
+#include "framework/CProfile.h"
+#include "shell/CMainFrame.h"
+#include "shell/COrvaneApp.h"
+#include "shell/QtDialogRunner.h"
+#include "shell/StartDlgData.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+template <class T> T* Find(QWidget& parent, const char* name) {
+    T* child = parent.findChild<T*>(name);
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+void TypeInto(QWidget& dialog, const char* edit, const QString& text) {
+    QLineEdit* line = Find<QLineEdit>(dialog, edit);
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Delete);
+    QTest::keyClicks(line, text);
+}
+
+void Press(QWidget& dialog, const char* button) {
+    QTest::mouseClick(Find<QWidget>(dialog, button), Qt::LeftButton);
+}
+
+QString Text(QWidget& dialog, const char* edit) {
+    return Find<QLineEdit>(dialog, edit)->text();
+}
+
+// Acts on the modal dialog once its event loop runs; a guard ends it should the act leave it open.
+class OnModal {
+public:
+    explicit OnModal(std::function<void(QDialog&)> act) {
+        QTimer::singleShot(0, &m_guard, [act] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            act(*dialog);
+        });
+        m_guard.setSingleShot(true);
+        m_guard.callOnTimeout([] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                dialog->done(-1);
+            }
+        });
+        m_guard.start(5000);
+    }
+
+private:
+    QTimer m_guard;
+};
+
+CompressorChoice Ffv1() {
+    CompressorChoice choice;
+    choice.strCodec = "ffv1";
+    choice.strName = "FFV1 (lossless)";
+    return choice;
+}
+
+class ExportSettingsWindow : public ::testing::Test {
+protected:
+    ExportSettingsWindow() {
+        data.m_strSequenceName = "walk";
+        data.m_pFolderChooser = &folders;
+        data.m_pCompressorChooser = &compressors;
+    }
+    // The dialog over the data as it stands now.
+    ExportSettingsDialog& Open() {
+        dialog = std::make_unique<ExportSettingsDialog>(data, prompt);
+        dialog->show();
+        return *dialog;
+    }
+
+    ScriptedPrompt prompt;
+    ScriptedFolderChooser folders;
+    ScriptedCompressorChooser compressors;
+    CExportSettingsDlg data;
+    std::unique_ptr<ExportSettingsDialog> dialog;
+};
+
+} // namespace
+
+// --- Export Settings -------------------------------------------------------------------------------
+
+TEST_F(ExportSettingsWindow, ShowsItsControlsInTemplateOrder) {
+    ExportSettingsDialog& d = Open();
+    EXPECT_EQ(d.windowTitle(), "Export Settings");
+    EXPECT_EQ(Find<QPushButton>(d, "button1028")->text(), "Select Output Path");
+    EXPECT_TRUE(Find<QLineEdit>(d, "edit1029")->isReadOnly());
+    EXPECT_EQ(Text(d, "edit1029"), "");
+    EXPECT_EQ(Text(d, "edit1024"), "walk");
+    EXPECT_EQ(Text(d, "edit1025"), "1");
+    EXPECT_EQ(Find<QLineEdit>(d, "edit1024")->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    const std::pair<const char*, const char*> radios[] = {{"radio1026", "Vetrin Drawing Sequence"},
+                                                          {"radio1027", "Grayscale Targa Sequence"},
+                                                          {"radio1030", "Truecolor Targa Sequence"},
+                                                          {"radio1031", "Microsoft Avi Video"}};
+    for (const auto& [name, text] : radios) {
+        EXPECT_EQ(Find<QRadioButton>(d, name)->text(), text);
+    }
+    EXPECT_TRUE(Find<QRadioButton>(d, "radio1026")->isChecked());
+    EXPECT_EQ(Find<QPushButton>(d, "button1047")->text(), "<< Choose Codec");
+    EXPECT_FALSE(Find<QPushButton>(d, "button1047")->isEnabled());
+    EXPECT_EQ(Find<QPushButton>(d, "ok")->text(), "Export");
+    EXPECT_TRUE(Find<QPushButton>(d, "ok")->isDefault());
+    EXPECT_EQ(Find<QPushButton>(d, "cancel")->text(), "Cancel");
+    QStringList texts;
+    for (QLabel* label : d.findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    for (QGroupBox* box : d.findChildren<QGroupBox*>()) {
+        texts << box->title();
+    }
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{"Format", "Sequence", "Sequence Name :", "Start Frame No :"}));
+
+    // The focus chain follows the template.
+    const QStringList expected{"button1028", "edit1029",  "edit1024",   "edit1025", "radio1026", "radio1027",
+                               "radio1030",  "radio1031", "button1047", "ok",       "cancel"};
+    QStringList chain;
+    QWidget* w = Find<QWidget>(d, "button1028");
+    for (int i = 0; i < 60 && chain.size() < expected.size(); ++i, w = w->nextInFocusChain()) {
+        if (expected.contains(w->objectName()) && !chain.contains(w->objectName())) {
+            chain << w->objectName();
+        }
+    }
+    EXPECT_EQ(chain, expected);
+}
+
+TEST_F(ExportSettingsWindow, ChooseCodecFollowsTheFormatButtons) {
+    ExportSettingsDialog& d = Open();
+    auto* codec = Find<QPushButton>(d, "button1047");
+    const std::pair<const char*, bool> clicks[] = {{"radio1031", true},
+                                                   {"radio1027", false},
+                                                   {"radio1031", true},
+                                                   {"radio1030", false},
+                                                   {"radio1026", false}};
+    for (const auto& [radio, enabled] : clicks) {
+        Press(d, radio);
+        EXPECT_EQ(codec->isEnabled(), enabled) << radio;
+    }
+    // Choosing a compressor does not change it.
+    Press(d, "radio1031");
+    compressors.ThenChoose(Ffv1());
+    Press(d, "button1047");
+    EXPECT_TRUE(codec->isEnabled());
+    Press(d, "radio1027");
+    EXPECT_FALSE(codec->isEnabled());
+    EXPECT_TRUE(data.m_compVars.bChosen);
+}
+
+TEST_F(ExportSettingsWindow, ExportNeedsAFolderFirstAndShowsTheChosenOne) {
+    ExportSettingsDialog& d = Open();
+    TypeInto(d, "edit1024", "walk2");
+    Press(d, "ok");
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(prompt.Shown(), std::vector<std::string>{CExportSettingsDlg::kSelectOutputPath});
+
+    folders.Then("/anim/");
+    folders.Then(std::nullopt);
+    Press(d, "button1028");
+    EXPECT_EQ(Text(d, "edit1029"), "/anim/");
+    EXPECT_EQ(Text(d, "edit1024"), "walk2"); // the typed values are shown again as they were
+    Press(d, "button1028");                  // cancelled: the folder stays
+    EXPECT_EQ(Text(d, "edit1029"), "/anim/");
+    EXPECT_EQ(folders.Shown(), 2);
+
+    prompt.Clear();
+    Press(d, "ok");
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(prompt.Shown(), std::vector<std::string>{CExportSettingsDlg::kOnlyLetters});
+
+    // The same name is fine for AVI once a compressor is chosen.
+    Press(d, "radio1031");
+    compressors.ThenChoose(Ffv1());
+    Press(d, "button1047");
+    TypeInto(d, "edit1025", "0");
+    Press(d, "ok");
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), IDOK);
+    EXPECT_TRUE(data.m_bPathChosen);
+    EXPECT_EQ(data.m_strOutputPath, "/anim/");
+    EXPECT_EQ(data.m_strSequenceName, "walk2");
+    EXPECT_EQ(data.m_nStartFrame, 0);
+    EXPECT_EQ(data.m_nFormat, int(ExportFormat::AviVideo));
+    EXPECT_EQ(data.m_compVars.strCodec, "ffv1");
+}
+
+TEST_F(ExportSettingsWindow, FieldChecksRefocusTheEdit) {
+    data.m_bPathChosen = true;
+    data.m_strOutputPath = "/anim/";
+    ExportSettingsDialog& d = Open();
+    const struct {
+        const char* start;
+        const char* edit;
+        std::string message;
+    } cases[] = {
+        {"10000", "edit1025", "Please enter an integer between 0 and 9999."},
+        {"", "edit1025", "Please enter an integer."},
+    };
+    for (const auto& c : cases) {
+        prompt.Clear();
+        TypeInto(d, "edit1025", c.start);
+        Press(d, "ok");
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(prompt.Shown(), std::vector<std::string>{c.message});
+        auto* edit = Find<QLineEdit>(d, c.edit);
+        EXPECT_EQ(d.focusWidget(), edit);
+        EXPECT_EQ(edit->selectedText(), edit->text());
+    }
+    // Only digits can be typed into the start number.
+    TypeInto(d, "edit1025", "1a2-");
+    EXPECT_EQ(Text(d, "edit1025"), "12");
+}
+
+TEST_F(ExportSettingsWindow, ALongProposedNameIsShownWholeAndRefusedUntilShortened) {
+    const std::string proposal = "averyveryverylongscenename"; // 26 characters
+    data.m_strSequenceName = proposal;
+    data.m_bPathChosen = true;
+    ExportSettingsDialog& d = Open();
+    EXPECT_EQ(Text(d, "edit1024").toStdString(), proposal);
+    Press(d, "ok");
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(prompt.Shown(), std::vector<std::string>{"Please enter no more than 25 characters."});
+    auto* name = Find<QLineEdit>(d, "edit1024");
+    EXPECT_EQ(d.focusWidget(), name);
+
+    // Typing cannot make it longer; deleting one character makes it fit, and then it is full.
+    name->setCursorPosition(int(proposal.size()));
+    QTest::keyClicks(name, "x");
+    EXPECT_EQ(name->text().size(), 26);
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::keyClicks(name, "xy");
+    EXPECT_EQ(name->text().toStdString(), proposal.substr(0, 25));
+    prompt.Clear();
+    Press(d, "ok");
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(data.m_strSequenceName, proposal.substr(0, 25));
+}
+
+TEST_F(ExportSettingsWindow, CancellingTheCompressorChooserLeavesNone) {
+    data.m_bPathChosen = true;
+    ExportSettingsDialog& d = Open();
+    Press(d, "radio1031");
+    compressors.ThenChoose(Ffv1());
+    compressors.ThenCancel();
+    Press(d, "button1047");
+    Press(d, "button1047");
+    EXPECT_EQ(prompt.Shown(), std::vector<std::string>{CExportSettingsDlg::kMustChooseCompressor});
+    prompt.Clear();
+    Press(d, "ok");
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(prompt.Shown(), std::vector<std::string>{CExportSettingsDlg::kChooseCompressor});
+
+    Press(d, "cancel");
+    EXPECT_EQ(d.result(), IDCANCEL);
+}
+
+TEST(ExportSettingsRunner, TheDialogRunnerShowsExportSettingsByItsNumber) {
+    ScriptedPrompt prompt;
+    QtDialogRunner runner(prompt, nullptr);
+    CExportSettingsDlg data;
+    ScriptedFolderChooser folders;
+    folders.Then("/anim/");
+    data.m_pFolderChooser = &folders;
+    const OnModal script([](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Export Settings");
+        Press(dialog, "button1028");
+        TypeInto(dialog, "edit1024", "walk");
+        Press(dialog, "radio1027");
+        Press(dialog, "ok");
+    });
+    EXPECT_EQ(runner.DoModal(data), IDOK);
+    EXPECT_EQ(data.m_strOutputPath, "/anim/");
+    EXPECT_EQ(data.m_nFormat, int(ExportFormat::GrayTarga));
+    EXPECT_TRUE(prompt.Shown().empty());
+}
+
+// --- Folder chooser --------------------------------------------------------------------------------
+
+TEST(ChooseFolder, IsADirectoryDialogConfirmedWithSetThatReturnsTheFolderWithASlash) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.Path("anim"));
+    for (const std::string& folder : {dir.Path("anim"), std::string("/")}) {
+        CDChooseFolder chooser;
+        EXPECT_EQ(chooser.windowTitle(), "Choose Folder");
+        EXPECT_EQ(chooser.fileMode(), QFileDialog::Directory);
+        chooser.setDirectory(QString::fromStdString(folder));
+        chooser.show();
+        QPushButton* set = nullptr;
+        for (QAbstractButton* button : Find<QDialogButtonBox>(chooser, "buttonBox")->buttons()) {
+            if (button->text() == "Set") {
+                set = qobject_cast<QPushButton*>(button);
+            }
+        }
+        ASSERT_NE(set, nullptr);
+        QTest::mouseClick(set, Qt::LeftButton);
+        EXPECT_EQ(chooser.result(), QDialog::Accepted);
+        EXPECT_EQ(chooser.GetFolder(), folder == "/" ? "/" : folder + "/");
+    }
+}
+
+TEST(ChooseFolder, TheQtChooserAnswersNothingOnCancel) {
+    TempDir dir;
+    QtFolderChooser chooser;
+    {
+        const OnModal script([&](QDialog& dialog) {
+            static_cast<QFileDialog&>(dialog).setDirectory(QString::fromStdString(dir.Path()));
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        EXPECT_EQ(chooser.ChooseFolder(), dir.Path() + "/");
+    }
+    const OnModal cancel([](QDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(chooser.ChooseFolder(), std::nullopt);
+}
+
+// --- Progress --------------------------------------------------------------------------------------
+
+TEST(ExportProgress, ADialogWithoutButtonsThatNothingButTheExportCloses) {
+    CExportProgressDlg dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Progress...");
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(dialog.findChildren<QPushButton*>().isEmpty());
+    auto* bar = Find<QProgressBar>(dialog, "progress1031");
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 100);
+    EXPECT_TRUE(Find<QLineEdit>(dialog, "edit1032")->isReadOnly());
+
+    dialog.SetProgress("Exporting frame 2 of 3", 33);
+    EXPECT_EQ(Text(dialog, "edit1032"), "Exporting frame 2 of 3");
+    EXPECT_EQ(bar->value(), 33);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    dialog.close();
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+// --- From the main window --------------------------------------------------------------------------
+
+namespace {
+
+// Passes everything on to the window's progress display and notes whether the main window took input.
+class WatchedProgress : public CExportProgress {
+public:
+    WatchedProgress(QtExportProgress& real, QWidget& window) : m_real(real), m_window(window) {}
+    void Show() override { m_real.Show(); }
+    void SetProgress(const std::string& text, int percent) override {
+        m_real.SetProgress(text, percent);
+        CExportProgressDlg* dialog = m_real.Dialog();
+        seen.push_back(text + (m_window.isEnabled() ? " enabled" : " disabled") +
+                       (dialog != nullptr && dialog->isVisible() ? " shown" : " hidden"));
+    }
+    void Close() override { m_real.Close(); }
+    std::vector<std::string> seen;
+
+private:
+    QtExportProgress& m_real;
+    QWidget& m_window;
+};
+
+} // namespace
+
+TEST(ExportFromTheMainWindow, FileExportWritesEveryFrameWhileTheWindowIsDisabled) {
+    TempDir dir;
+    CProfile profile(dir.Path("tamblin.ini"));
+    ScriptedPrompt prompt;
+    ScriptedDialogRunner dialogs;
+    ScriptedFileChooser files;
+    COrvaneApp app(prompt, dialogs, files, profile);
+    dialogs.Then([](CDialogData&) { return IDOK; });
+    dialogs.Then([](CDialogData& data) {
+        dynamic_cast<StartDlgData&>(data).m_bNew = true;
+        return StartDlgData::kChosenResult;
+    });
+    dialogs.Then<CNewAnimationDlg>([](CNewAnimationDlg& dlg) {
+        dlg.m_nXDim = 64;
+        dlg.m_nYDim = 48;
+    });
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame* frame = app.MainFrame();
+    COrvaneDoc& doc = app.Doc();
+    ASSERT_TRUE(frame->OnCmdMsg(ID_FRAME_ADD));
+    doc.m_frames[1].Fill(17);
+
+    QtExportProgress real(frame);
+    WatchedProgress progress(real, *frame);
+    TempDir out;
+    ScriptedFolderChooser folders;
+    folders.Then(out.Path() + "/");
+    ScriptedCompressorChooser compressors;
+    doc.SetExportServices(&progress, &folders, &compressors);
+    dialogs.Then<CExportSettingsDlg>([](CExportSettingsDlg& dlg) {
+        EXPECT_EQ(dlg.m_strSequenceName, "Untitled");
+        EXPECT_TRUE(dlg.ChooseOutputPath());
+        dlg.m_strSequenceName = "take";
+        dlg.m_nFormat = int(ExportFormat::GrayTarga);
+    });
+    QAction* item = frame->Action(ID_FILE_EXPORT);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->statusTip(), "Exports the animation to Vetrin Paint System");
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+
+    EXPECT_EQ(progress.seen, (std::vector<std::string>{"Exporting frame 1 of 2 disabled shown",
+                                                       "Exporting frame 2 of 2 disabled shown"}));
+    EXPECT_TRUE(frame->isEnabled());
+    EXPECT_EQ(real.Dialog(), nullptr);
+    EXPECT_EQ(out.List(), (std::vector<std::string>{"take0001.tga", "take0002.tga"}));
+    const auto second = ReadBytes(out.Path("take0002.tga"));
+    ASSERT_EQ(second.size(), 18u + 68u * 48u);
+    EXPECT_EQ(second[18], 17);
+    EXPECT_TRUE(prompt.Shown().empty());
+    doc.SetExportServices(nullptr, nullptr, nullptr);
+}

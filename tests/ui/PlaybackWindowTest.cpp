@@ -1,0 +1,247 @@
+// Play and the sound track in the main window: the key that stops playback, the events handled between
+// frames, commands that replace the animation or close the window meanwhile, and real sound.
+#include "MonitorRecording.h"
+
+#include "canvas/COrvaneView.h"
+#include "framework/CFileChooser.h"
+#include "framework/CProfile.h"
+#include "playback/QtEventPump.h"
+#include "shell/CMainFrame.h"
+#include "shell/COrvaneApp.h"
+#include "shell/CTimeView.h"
+#include "shell/StartDlgData.h"
+#include "support/DocFixture.h"
+#include "support/FakeClock.h"
+#include "support/FakeWaveOut.h"
+#include "support/WaveBytes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMediaDevices>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+constexpr const char* kPlaying = "Playing...     Press any key to stop";
+constexpr int kRate = 8000;
+constexpr int kFrame = 320;
+
+// The frames the canvas was told to show, in order.
+class ShownFrames : public CView {
+public:
+    explicit ShownFrames(COrvaneDoc& doc) : m_doc(doc) {}
+    void OnUpdate(int hint) override {
+        if (hint == HINT_CANVAS) {
+            frames.push_back(m_doc.m_nCurFrame);
+        }
+    }
+    std::vector<int> frames;
+
+private:
+    COrvaneDoc& m_doc;
+};
+
+} // namespace
+
+class PlaybackWindow : public ::testing::Test {
+protected:
+    PlaybackWindow() : profile(dir.Path("tamblin.ini")) {}
+    ~PlaybackWindow() override { app.Doc().RemoveView(&shown); }
+
+    // Starts the program on a new animation of `frames` frames with frame `current` current.
+    void Start(int frames, int current) {
+        dialogs.Then([](CDialogData&) { return IDOK; });
+        dialogs.Then([](CDialogData& data) {
+            dynamic_cast<StartDlgData&>(data).m_bNew = true;
+            return StartDlgData::kChosenResult;
+        });
+        dialogs.Then<CNewAnimationDlg>([](CNewAnimationDlg& dlg) {
+            dlg.m_nXDim = 64;
+            dlg.m_nYDim = 48;
+        });
+        ASSERT_TRUE(app.InitInstance({}));
+        frame = app.MainFrame();
+        COrvaneDoc& doc = app.Doc();
+        while (doc.m_nFrameCount < frames) {
+            doc.OnAddFrame();
+        }
+        doc.m_nCurFrame = current;
+        doc.SetModifiedFlag(false);
+        doc.UpdateAllViews(HINT_CANVAS | HINT_TIMELINE);
+        frame->Canvas()->grab();
+        QApplication::setActiveWindow(frame);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        doc.AddView(&shown);
+        doc.SetStatusTextHandler([this](const char* text) {
+            status.emplace_back(text);
+            frame->SetMessageText(text);
+        });
+    }
+    // Fake time and sound; the events between frames are the real ones.
+    void UseFakeTimeAndSound() { app.Doc().SetPlaybackServices(files, waveOut, clock, events); }
+    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+    void ClickCell(int cell) {
+        QTest::mouseClick(frame->Timeline()->viewport(), Qt::LeftButton, {}, QPoint(20 * cell + 10, 40));
+    }
+
+    TempDir dir;
+    CProfile profile;
+    ScriptedPrompt prompt;
+    ScriptedDialogRunner dialogs;
+    ScriptedFileChooser files;
+    FakeWaveMapper waveOut;
+    FakeClock clock;
+    QtEventPump events;
+    COrvaneApp app{prompt, dialogs, files, profile};
+    ShownFrames shown{app.Doc()};
+    CMainFrame* frame = nullptr;
+    std::vector<std::string> status;
+};
+
+TEST_F(PlaybackWindow, AnyKeyStopsPlaybackAndDoesNothingElse) {
+    Start(8, 2);
+    UseFakeTimeAndSound();
+    QTimer::singleShot(0, [] { Key(Qt::Key_P); }); // P again, after the first frame
+    Key(Qt::Key_P);
+
+    EXPECT_EQ(status, (std::vector<std::string>{kPlaying, "Stopped."}));
+    EXPECT_EQ(shown.frames, std::vector<int>{3});
+    EXPECT_EQ(app.Doc().m_nCurFrame, 2);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Stopped.");
+}
+
+TEST_F(PlaybackWindow, AltKeysDoNotStopPlayback) {
+    Start(4, 1);
+    UseFakeTimeAndSound();
+    QTimer::singleShot(0, [] { Key(Qt::Key_X, Qt::AltModifier); });
+    Key(Qt::Key_P);
+    EXPECT_EQ(shown.frames, (std::vector<int>{2, 3, 0, 1}));
+    EXPECT_EQ(status.back(), "Finished.");
+}
+
+TEST_F(PlaybackWindow, ClicksBetweenFramesAreHandled) {
+    Start(10, 2);
+    UseFakeTimeAndSound();
+    // The timeline picks frame 6 during playback, on the press and again on the release.
+    QTimer::singleShot(0, [this] { ClickCell(6); });
+    Key(Qt::Key_P);
+    ASSERT_GE(shown.frames.size(), 4u);
+    EXPECT_EQ(std::vector<int>(shown.frames.begin(), shown.frames.begin() + 4),
+              (std::vector<int>{3, 6, 6, 7}));
+    EXPECT_EQ(app.Doc().m_nCurFrame, 2);
+    EXPECT_EQ(status.back(), "Finished.");
+}
+
+TEST_F(PlaybackWindow, OpeningAnotherAnimationBetweenFramesEndsPlayback) {
+    Start(8, 6);
+    UseFakeTimeAndSound();
+    const std::string other = dir.Path("short.anm");
+    {
+        ScriptedPrompt p;
+        ScriptedDialogRunner d;
+        COrvaneDoc small;
+        small.SetServices(p, d, small.Memory());
+        d.Then<CNewAnimationDlg>([](CNewAnimationDlg& dlg) {
+            dlg.m_nXDim = 32;
+            dlg.m_nYDim = 24;
+        });
+        ASSERT_TRUE(small.OnNewDocument());
+        small.OnAddFrame();
+        ASSERT_TRUE(small.OnSaveDocument(other));
+    }
+    files.Then(other);
+    QTimer::singleShot(0, [this] { frame->OnCmdMsg(ID_FILE_OPEN); });
+    Key(Qt::Key_P);
+
+    const COrvaneDoc& doc = app.Doc();
+    EXPECT_EQ(doc.m_nFrameCount, 2);
+    EXPECT_LT(doc.m_nCurFrame, 2);
+    EXPECT_EQ(frame->windowTitle(), "short.anm - Tamblin");
+    EXPECT_EQ(status, (std::vector<std::string>{kPlaying, "Stopped."}));
+    frame->Canvas()->grab(); // paints the new animation
+}
+
+TEST_F(PlaybackWindow, ClosingTheWindowDuringPlaybackEndsItAndTheProgram) {
+    Start(300, 0);
+    UseFakeTimeAndSound();
+    QTimer::singleShot(0, [] { Key(Qt::Key_P); });
+    QTimer::singleShot(0, [this] { frame->close(); }); // handled between the first frames
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(20000);
+
+    EXPECT_EQ(QApplication::exec(), 0) << "the quit request was lost";
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_LT(shown.frames.size(), 100u);
+    EXPECT_EQ(status.back(), "Stopped.");
+}
+
+// The whole road with the program's own services and the test script's sound server.
+TEST_F(PlaybackWindow, LoadScrubSwitchAndPlayWithRealSound) {
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        if (qEnvironmentVariableIsSet("TAMBLIN_SOUND_SERVER")) {
+            FAIL() << "the test script's sound server cannot be reached";
+        }
+        GTEST_SKIP() << "no sound server: scripts/test starts one";
+    }
+    Start(10, 4);
+    const std::vector<std::uint8_t> track = DistinctSamples(40 * kFrame);
+    const auto frames = [&](int first, int count) {
+        return std::vector<std::uint8_t>(track.begin() + first * kFrame,
+                                         track.begin() + (first + count) * kFrame);
+    };
+    WriteBytes(dir.Path("track.wav"), EightBitMonoWav(kRate, track));
+    files.Then(dir.Path("track.wav"));
+    QAction* sound = frame->Action(ID_AUDIO_SOUND);
+    EXPECT_FALSE(sound->isEnabled());
+
+    Key(Qt::Key_L);
+    ASSERT_EQ(app.Doc().m_bSoundLoaded, 1) << (prompt.Shown().empty() ? "" : prompt.Shown().front());
+    EXPECT_TRUE(sound->isEnabled());
+    EXPECT_TRUE(sound->isChecked());
+    const QImage timeline = frame->Timeline()->viewport()->grab().toImage();
+    int wave = 0;
+    for (int y = 23; y < timeline.height(); ++y) {
+        for (int x = 140; x < timeline.width(); ++x) { // clear of the marker on frame 4
+            wave += timeline.pixelColor(x, y) == QColor(0, 0, 40);
+        }
+    }
+    EXPECT_GT(wave, 0) << "no waveform";
+
+    {
+        MonitorRecording recording(kRate);
+        ASSERT_TRUE(recording.Started());
+        ClickCell(6); // the press and the release each start frame 6's sound
+        QTest::qWait(150);
+        Key(Qt::Key_S);
+        EXPECT_FALSE(sound->isChecked());
+        ClickCell(4); // silent now
+        const auto sounded = MonitorRecording::Sounded(recording.StopAfter(200));
+        ASSERT_GE(sounded.size(), std::size_t(kFrame));
+        EXPECT_EQ(std::vector<std::uint8_t>(sounded.end() - kFrame, sounded.end()), frames(6, 1));
+        const std::vector<std::uint8_t> cut(sounded.begin(), sounded.end() - kFrame);
+        EXPECT_TRUE(std::equal(cut.begin(), cut.end(), frames(6, 1).begin()));
+    }
+    EXPECT_EQ(app.Doc().m_nCurFrame, 4);
+    Key(Qt::Key_S);
+    EXPECT_TRUE(sound->isChecked());
+
+    MonitorRecording recording(kRate);
+    ASSERT_TRUE(recording.Started());
+    Key(Qt::Key_P); // 10 frames at 25 per second: back after 400 ms
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Finished.");
+    EXPECT_EQ(app.Doc().m_nCurFrame, 4);
+    const auto sounded = MonitorRecording::Sounded(recording.StopAfter(400));
+
+    // Frames 4 on from the start, cut off at the wrap after about 200 ms, then all of frames 0 to 3.
+    ASSERT_GE(sounded.size(), std::size_t(4 * kFrame));
+    EXPECT_EQ(std::vector<std::uint8_t>(sounded.end() - 4 * kFrame, sounded.end()), frames(0, 4));
+    const std::vector<std::uint8_t> start(sounded.begin(), sounded.end() - 4 * kFrame);
+    EXPECT_TRUE(std::equal(start.begin(), start.end(), frames(4, 6).begin()));
+    EXPECT_GT(start.size(), std::size_t(2 * kFrame));
+    EXPECT_LT(start.size(), std::size_t(6 * kFrame));
+}
