@@ -2,51 +2,11 @@
 
 #include "CView.h"
 #include "Messages.h"
+#include "SafeFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Saving through a symbolic link replaces the file it points to, not the link.
-std::string ResolveLink(const std::string& path) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(path.c_str(), nullptr)) {
-            std::string resolved = real;
-            std::free(real);
-            return resolved;
-        }
-    }
-    return path;
-}
-
-mode_t NewFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-} // namespace
 
 CDocument::CDocument() : m_prompt(&m_consolePrompt), m_dialogs(&m_noDialogs), m_memory(&m_systemMemory) {}
 
@@ -128,38 +88,8 @@ bool CDocument::OnSaveDocument(const std::string& path) {
 }
 
 bool CDocument::WriteFile(const std::string& target) {
-    const std::string folder = FolderOf(target);
-    std::string temp = folder + "/." + FileNameOf(target) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        return false;
-    }
-    // Keep the permissions of the file being replaced; a new file gets the usual ones.
-    struct stat st {};
-    const mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
-    std::FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        close(fd);
-        unlink(temp.c_str());
-        return false;
-    }
-    bool ok = fchmod(fd, mode) == 0;
-    if (ok) {
+    return ReplaceFile(target, NewFileAccess::Usual, [this](std::FILE* file) {
         CArchive ar(file, CArchive::Mode::Store);
-        ok = Serialize(ar) == SerializeStatus::Done && ar.Flush();
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = (std::fclose(file) == 0) && ok;
-    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
+        return Serialize(ar) == SerializeStatus::Done && ar.Flush();
+    });
 }

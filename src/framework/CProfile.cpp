@@ -1,5 +1,7 @@
 #include "CProfile.h"
 
+#include "SafeFile.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -130,19 +132,6 @@ bool IsStorableKey(std::string_view key) {
            key.front() != '[' && key.front() != ';' && key.front() != '#';
 }
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Makes the folder and any missing parents, private to the user as configuration folders should be.
 bool MakeFolders(const std::string& folder) {
     struct stat st {};
@@ -154,34 +143,6 @@ bool MakeFolders(const std::string& folder) {
         return false;
     }
     return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-// A settings file kept as a link (to a folder of shared dotfiles, say) is replaced where it lies.
-std::string ResolveLink(const std::string& path) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(path.c_str(), nullptr)) {
-            std::string resolved = real;
-            std::free(real);
-            return resolved;
-        }
-    }
-    return path;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += std::size_t(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -328,30 +289,12 @@ bool CProfile::WriteLines(const std::vector<std::string>& lines) const {
         text += line;
         text += '\n';
     }
+    // A settings file kept as a link (to a folder of shared dotfiles, say) is replaced where it lies.
     const std::string target = ResolveLink(m_strPath);
-    const std::string folder = FolderOf(target);
-    if (!MakeFolders(folder)) {
+    if (!MakeFolders(FolderOf(target))) {
         return false;
     }
-    std::string temp = folder + "/." + FileNameOf(target) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        return false;
-    }
-    // An existing file keeps its permissions; a new one stays private to the user, as mkstemp made it.
-    struct stat st {};
-    bool ok = stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, text) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        return false;
-    }
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
+    return ReplaceFile(target, NewFileAccess::Private, [&text](std::FILE* file) {
+        return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    });
 }

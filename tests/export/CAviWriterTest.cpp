@@ -71,10 +71,10 @@ Picture GrayDrawing(int width, int height, int frame) {
 // Fine detail that a coarse quantiser has to throw away.
 Picture Noise(int width, int height, int frame) {
     Picture bgr(std::size_t(width) * height * 3);
-    std::uint32_t seed = 12345u + std::uint32_t(frame);
+    std::uint32_t state = 12345u + std::uint32_t(frame);
     for (std::uint8_t& b : bgr) {
-        seed = seed * 1103515245u + 12345u;
-        b = std::uint8_t(seed >> 24);
+        state = state * 1103515245u + 12345u;
+        b = std::uint8_t(state >> 24);
     }
     return bgr;
 }

@@ -35,11 +35,11 @@ inline std::string CommandText(const std::string& command) {
 
 // A picture in which every pixel differs from its neighbours and from its mirror images, so a flip or a
 // swap of rows or columns shows.
-inline void FillAsymmetric(Frame& frame, int seed = 0) {
+inline void FillAsymmetric(Frame& frame, int offset = 0) {
     std::uint8_t* p = frame.GetPixels();
     for (int row = 0; row < frame.GetHeight(); ++row) {
         for (int col = 0; col < frame.GetWidth(); ++col) {
-            p[row * frame.GetWidth() + col] = std::uint8_t(seed + row * 37 + col * 3 + (row * col) % 7);
+            p[row * frame.GetWidth() + col] = std::uint8_t(offset + row * 37 + col * 3 + (row * col) % 7);
         }
     }
 }

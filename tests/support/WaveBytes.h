@@ -72,10 +72,10 @@ inline std::vector<std::uint8_t> EightBitMonoWav(std::uint32_t rate,
 
 // Samples that never repeat within 255 and are never 128, the value of silence, so a recording shows
 // exactly which ones played.
-inline std::vector<std::uint8_t> DistinctSamples(std::size_t count, std::uint32_t seed = 1) {
+inline std::vector<std::uint8_t> DistinctSamples(std::size_t count, std::uint32_t salt = 1) {
     std::vector<std::uint8_t> samples(count);
     for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t v = std::uint8_t((i * 97 + seed * 31 + i / 255 * 13) % 255);
+        std::uint8_t v = std::uint8_t((i * 97 + salt * 31 + i / 255 * 13) % 255);
         samples[i] = v >= 128 ? std::uint8_t(v + 1) : v;
     }
     return samples;
