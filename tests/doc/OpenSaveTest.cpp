@@ -1,4 +1,5 @@
 #include "support/Bytes.h"
+#include "support/FileSizeLimit.h"
 #include "support/DocFixture.h"
 
 #include "framework/Messages.h"
@@ -118,15 +119,11 @@ TEST_F(OpenSave, FailedSaveKeepsThePreviousFileByteForByte) {
     }
     doc.SetModifiedFlag(true);
     prompt.Clear();
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tight = old;
-    tight.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &tight);
-    const bool saved = doc.OnSaveDocument(path);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved;
+    {
+        FileSizeLimit full(4096);
+        saved = doc.OnSaveDocument(path);
+    }
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(prompt.Shown(), std::vector<std::string>{msg::kFailedToSaveDocument});

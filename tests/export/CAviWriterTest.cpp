@@ -1,4 +1,5 @@
 // The AVI writer, read back by ffprobe and ffmpeg.
+#include "support/FileSizeLimit.h"
 #include "export/AviReadBack.h"
 #include "support/DocFixture.h"
 
@@ -111,26 +112,6 @@ std::vector<std::uint8_t> WaveFormat(int tag, int channels, std::uint32_t rate, 
             std::uint8_t(bits),
             0};
 }
-
-// Lets files grow to `bytes` at most; writes beyond fail with EFBIG instead of killing the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit tight = m_old;
-        tight.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &tight);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 std::size_t Find(const std::vector<std::uint8_t>& bytes, const char* tag, std::size_t from = 0) {
     const auto at = std::search(bytes.begin() + std::ptrdiff_t(std::min(from, bytes.size())), bytes.end(),

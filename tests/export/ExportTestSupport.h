@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/FileSizeLimit.h"
 #include "doc/Frame.h"
 
 #include <gtest/gtest.h>
@@ -60,25 +61,3 @@ inline std::vector<std::uint8_t> DecodeTarga(const std::string& path, const char
     return CommandOutput("ffmpeg -v error -f image2 -c:v targa -i '" + path + "' -f rawvideo -pix_fmt " +
                          pixelFormat + " -");
 }
-
-// While alive, no file of this process may grow past `bytes`: writes beyond fail as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit tight = m_old;
-        tight.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &tight);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};

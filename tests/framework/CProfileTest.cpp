@@ -1,3 +1,4 @@
+#include "support/FileSizeLimit.h"
 #include "framework/CProfile.h"
 
 #include "support/DocFixture.h"
@@ -230,16 +231,12 @@ TEST(CProfile, FailedWritesReportFailureAndLeaveWhatWasThere) {
     // The disk refuses the new text part-way: a file size limit stands in for a full disk.
     const std::string before = "[Settings]\nPreviewPages=0\n";
     WriteText(dir.Path("tamblin.ini"), before);
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = CProfile(dir.Path("tamblin.ini"))
-                             .WriteProfileString("Recent File List", "File1", "/" + std::string(200, 'a'));
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool written;
+    {
+        FileSizeLimit full(64);
+        written = CProfile(dir.Path("tamblin.ini"))
+                      .WriteProfileString("Recent File List", "File1", "/" + std::string(200, 'a'));
+    }
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadText(dir.Path("tamblin.ini")), before);
 

@@ -1,5 +1,6 @@
 // The export's dialogs and the File > Export command driven offscreen: Export Settings, the folder chooser,
 // the progress dialog, and a whole export from the main window.
+#include "support/WhenModal.h"
 #include "support/DocFixture.h"
 
 #include "export/CDChooseFolder.h"
@@ -55,28 +56,6 @@ void Press(QWidget& dialog, const char* button) {
 QString Text(QWidget& dialog, const char* edit) {
     return Find<QLineEdit>(dialog, edit)->text();
 }
-
-// Acts on the modal dialog once its event loop runs; a guard ends it should the act leave it open.
-class OnModal {
-public:
-    explicit OnModal(std::function<void(QDialog&)> act) {
-        QTimer::singleShot(0, &m_guard, [act] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            act(*dialog);
-        });
-        m_guard.setSingleShot(true);
-        m_guard.callOnTimeout([] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                dialog->done(-1);
-            }
-        });
-        m_guard.start(5000);
-    }
-
-private:
-    QTimer m_guard;
-};
 
 CompressorChoice Ffv1() {
     CompressorChoice choice;
@@ -291,7 +270,7 @@ TEST(ExportSettingsRunner, TheDialogRunnerShowsExportSettingsByItsNumber) {
     ScriptedFolderChooser folders;
     folders.Then("/anim/");
     data.m_pFolderChooser = &folders;
-    const OnModal script([](QDialog& dialog) {
+    const WhenModal script([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Export Settings");
         Press(dialog, "button1028");
         TypeInto(dialog, "edit1024", "walk");
@@ -332,13 +311,13 @@ TEST(ChooseFolder, TheQtChooserAnswersNothingOnCancel) {
     TempDir dir;
     QtFolderChooser chooser;
     {
-        const OnModal script([&](QDialog& dialog) {
+        const WhenModal script([&](QDialog& dialog) {
             static_cast<QFileDialog&>(dialog).setDirectory(QString::fromStdString(dir.Path()));
             QMetaObject::invokeMethod(&dialog, "accept");
         });
         EXPECT_EQ(chooser.ChooseFolder(), dir.Path() + "/");
     }
-    const OnModal cancel([](QDialog& dialog) { dialog.reject(); });
+    const WhenModal cancel([](QDialog& dialog) { dialog.reject(); });
     EXPECT_EQ(chooser.ChooseFolder(), std::nullopt);
 }
 
