@@ -4,7 +4,7 @@
 #include "doc/CNewAnimationDlg.h"
 #include "doc/COrvaneDoc.h"
 #include "framework/ScriptedDialogRunner.h"
-#include "shell/CMainFrameCalls.h"
+#include "NoMainFrame.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -15,14 +15,6 @@
 #include <memory>
 
 namespace {
-
-class NoFrame : public CMainFrameCalls {
-    void RefreshBrushButtons() override {}
-    void CheckBrushButton(int) override {}
-    void ForwardOnionKey(int) override {}
-    void ShowFrameNumber(int) override {}
-    void SetMessageText(const char*) override {}
-};
 
 // A 1028 x 768 animation of nine frames in a canvas large enough to show all of it.
 struct Canvas {
@@ -48,7 +40,7 @@ struct Canvas {
         QApplication::processEvents();
     }
     ScriptedDialogRunner runner;
-    NoFrame frame;
+    NoMainFrame frame;
     COrvaneDoc doc;
     std::unique_ptr<COrvaneView> view;
 };

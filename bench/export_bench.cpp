@@ -1,13 +1,12 @@
 // Export throughput: 100 frames of 724 x 576 line drawings written as Targa sequences by the export
 // driver, and the same pictures formatted into memory, to tell the format's cost from the disk's.
-#include "doc/CNewAnimationDlg.h"
+#include "BenchDrawings.h"
 #include "doc/COrvaneDoc.h"
 #include "export/ByteSink.h"
 #include "export/CExportDriver.h"
 #include "export/CExportProgress.h"
 #include "export/CExportSettingsDlg.h"
 #include "export/SequenceWriters.h"
-#include "framework/ScriptedDialogRunner.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,31 +17,8 @@ namespace {
 
 constexpr int kFrames = 100;
 
-// A document of `frames` line drawings.
-struct Drawings {
-    explicit Drawings(int frames) {
-        runner.Then<CNewAnimationDlg>([](CNewAnimationDlg& dlg) {
-            dlg.m_nXDim = 720;
-            dlg.m_nYDim = 576;
-        });
-        doc.SetServices(doc.Prompt(), runner, doc.Memory());
-        doc.OnNewDocument();
-        while (doc.m_nFrameCount < frames) {
-            doc.OnAddFrame();
-        }
-        for (int i = 0; i < frames; ++i) {
-            Frame& f = doc.m_frames[i];
-            f.Stroke(doc.m_brushes[3], 50 + i, 100, 600, 120 + i, 0, 255);
-            f.Stroke(doc.m_brushes[4], 300, 50, 320 + i, 500, 0, 255);
-            f.Stroke(doc.m_brushes[6], 80, 400 - i, 650, 380, 0, 200);
-        }
-    }
-    ScriptedDialogRunner runner;
-    COrvaneDoc doc;
-};
-
 void ExportSequence(benchmark::State& state, ExportFormat format) {
-    Drawings drawings(kFrames);
+    BenchDrawings drawings(kFrames);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tamblin-export-bench";
     std::filesystem::create_directories(folder);
     SilentExportProgress progress;
@@ -85,7 +61,7 @@ public:
 };
 
 void FormatTrueColorTarga(benchmark::State& state) {
-    Drawings drawings(kFrames);
+    BenchDrawings drawings(kFrames);
     CountingSink sink;
     for (auto _ : state) {
         for (int i = 0; i < kFrames; ++i) {

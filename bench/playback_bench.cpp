@@ -10,7 +10,7 @@
 #include "framework/ScriptedDialogRunner.h"
 #include "playback/QtEventPump.h"
 #include "playback/QtWaveMapper.h"
-#include "shell/CMainFrameCalls.h"
+#include "NoMainFrame.h"
 
 #include <QApplication>
 #include <QMediaDevices>
@@ -98,14 +98,6 @@ private:
     WatchedClock& m_clock;
 };
 
-class NoFrame : public CMainFrameCalls {
-    void RefreshBrushButtons() override {}
-    void CheckBrushButton(int) override {}
-    void ForwardOnionKey(int) override {}
-    void ShowFrameNumber(int) override {}
-    void SetMessageText(const char*) override {}
-};
-
 double Percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     const std::size_t at = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
@@ -127,7 +119,7 @@ void MeasureLateness(int frameRate, bool sleeps) {
     doc.SetPlaybackServices(files, waveOut, clock, events);
     FrameStarts frameStarts(clock);
     doc.AddView(&frameStarts); // before the canvas: the frame starts when the canvas is told
-    NoFrame frame;
+    NoMainFrame frame;
     auto canvas = std::make_unique<COrvaneView>(doc, frame);
     canvas->resize(1100, 840);
     canvas->show();
