@@ -2,6 +2,7 @@
 
 #include "doc/CNewAnimationDlg.h"
 #include "doc/COrvaneDoc.h"
+#include "support/DocFields.h"
 #include "framework/ScriptedDialogRunner.h"
 
 // A 724 x 576 animation of `frames` line drawings, a few strokes each, for the file and export figures.
@@ -13,15 +14,15 @@ struct BenchDrawings {
         });
         doc.SetServices(doc.Prompt(), runner, doc.Memory());
         doc.OnNewDocument();
-        while (doc.m_nFrameCount < frames) {
+        while (doc.FrameCount() < frames) {
             doc.OnAddFrame();
         }
         for (int i = 0; i < frames; ++i) {
-            Frame& f = doc.m_frames[i];
-            f.Stroke(doc.m_brushes[3], 50 + i, 100, 600, 120 + i, 0, 255);
-            f.Stroke(doc.m_brushes[4], 300, 50, 320 + i, 500, 0, 255);
-            f.Stroke(doc.m_brushes[6], 80, 400 - i, 650, 380, 0, 200);
-            f.Stroke(doc.m_brushes[9], 200 + i, 200, 260, 260 + i, 0, 120);
+            Frame& f = DocFields(doc).m_frames[i];
+            f.Stroke(doc.GetBrush(3), 50 + i, 100, 600, 120 + i, 0, 255);
+            f.Stroke(doc.GetBrush(4), 300, 50, 320 + i, 500, 0, 255);
+            f.Stroke(doc.GetBrush(6), 80, 400 - i, 650, 380, 0, 200);
+            f.Stroke(doc.GetBrush(9), 200 + i, 200, 260, 260 + i, 0, 120);
         }
     }
     ScriptedDialogRunner runner;

@@ -3,6 +3,7 @@
 #include "canvas/COrvaneView.h"
 #include "doc/CNewAnimationDlg.h"
 #include "doc/COrvaneDoc.h"
+#include "support/DocFields.h"
 #include "framework/ScriptedDialogRunner.h"
 #include "NoMainFrame.h"
 
@@ -28,14 +29,14 @@ struct Canvas {
         view->resize(1100, 840);
         view->show();
         doc.OnNewDocument();
-        while (doc.m_nFrameCount < 9) {
+        while (doc.FrameCount() < 9) {
             doc.OnAddFrame();
         }
-        doc.m_nCurFrame = 4;
+        DocFields(doc).m_nCurFrame = 4;
         for (int i = 0; i < 9; ++i) {
-            doc.m_frames[i].Stroke(doc.m_brushes[6], 100 + 20 * i, 100, 900, 700 - 20 * i, 0, 255);
+            DocFields(doc).m_frames[i].Stroke(doc.GetBrush(6), 100 + 20 * i, 100, 900, 700 - 20 * i, 0, 255);
         }
-        doc.m_nBrush = 9; // size 25
+        DocFields(doc).m_nBrush = 9; // size 25
         view->grab();
         QApplication::processEvents();
     }
@@ -64,16 +65,16 @@ BENCHMARK(PointerMove)->Unit(benchmark::kMicrosecond);
 void RenderFrame(benchmark::State& state) {
     Canvas c;
     const int onionFrames = int(state.range(0));
-    c.doc.m_bOnionSkin = onionFrames > 0;
-    c.doc.m_nOnionCount = 0;
+    DocFields(c.doc).m_bOnionSkin = onionFrames > 0;
+    DocFields(c.doc).m_nOnionCount = 0;
     for (int k = 0, f = 0; k < onionFrames; ++f) {
-        if (f != c.doc.m_nCurFrame) {
-            c.doc.m_anOnionFrames[k++] = f;
+        if (f != c.doc.CurFrame()) {
+            DocFields(c.doc).m_anOnionFrames[k++] = f;
         }
     }
-    c.doc.m_nOnionCount = onionFrames;
+    DocFields(c.doc).m_nOnionCount = onionFrames;
     for (auto _ : state) {
-        c.view->RenderFrame(c.doc.m_nCurFrame);
+        c.view->RenderFrame(c.doc.CurFrame());
         benchmark::DoNotOptimize(c.view->Picture().constBits());
     }
 }

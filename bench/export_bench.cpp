@@ -65,7 +65,7 @@ void FormatTrueColorTarga(benchmark::State& state) {
     CountingSink sink;
     for (auto _ : state) {
         for (int i = 0; i < kFrames; ++i) {
-            WriteSequencePicture(drawings.doc.m_frames[i], ExportFormat::TrueColorTarga, sink);
+            WriteSequencePicture(drawings.doc.GetFrame(i), ExportFormat::TrueColorTarga, sink);
         }
     }
     state.SetItemsProcessed(state.iterations() * kFrames);

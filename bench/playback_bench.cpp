@@ -6,6 +6,7 @@
 #include "canvas/COrvaneView.h"
 #include "doc/CNewAnimationDlg.h"
 #include "doc/COrvaneDoc.h"
+#include "support/DocFields.h"
 #include "framework/CFileChooser.h"
 #include "framework/ScriptedDialogRunner.h"
 #include "playback/QtEventPump.h"
@@ -124,19 +125,19 @@ void MeasureLateness(int frameRate, bool sleeps) {
     canvas->resize(1100, 840);
     canvas->show();
     doc.OnNewDocument();
-    while (doc.m_nFrameCount < 250) {
+    while (doc.FrameCount() < 250) {
         doc.OnAddFrame();
     }
-    for (int i = 0; i < doc.m_nFrameCount; ++i) {
-        doc.m_frames[i].Stroke(doc.m_brushes[6], 100 + 3 * i, 100, 900, 700 - 2 * i, 0, 255);
+    for (int i = 0; i < doc.FrameCount(); ++i) {
+        DocFields(doc).m_frames[i].Stroke(doc.GetBrush(6), 100 + 3 * i, 100, 900, 700 - 2 * i, 0, 255);
     }
-    doc.m_nCurFrame = 0;
+    DocFields(doc).m_nCurFrame = 0;
     canvas->grab();
     QApplication::processEvents();
     doc.UpdateAllViews(HINT_CANVAS); // the canvas's first-time set-up, out of the measurement
     QApplication::processEvents();
     frameStarts.starts.clear();
-    doc.m_nFrameRate = frameRate; // after the set-up, which resets it
+    DocFields(doc).m_nFrameRate = frameRate; // after the set-up, which resets it
 
     const auto wallBefore = std::chrono::steady_clock::now();
     const double cpuBefore = ProcessorSeconds();

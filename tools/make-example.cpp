@@ -23,27 +23,28 @@ constexpr int kOutlineBrush = 3; // brushes of the default palette: 5 pixels
 constexpr int kGroundBrush = 3;
 constexpr int kShadowBrush = 1; // 3 pixels
 constexpr int kFullPressure = 255;
-constexpr int kDraw = 0;
 
-// Traces an ellipse as a closed chain of strokes, starting with a dab as a pen press would.
-void Ellipse(Frame& frame, const Brush& brush, double cx, double cy, double rx, double ry) {
+// Traces an ellipse on the current frame as one closed stroke of the given brush, as a pen would.
+void Ellipse(COrvaneDoc& doc, int brush, double cx, double cy, double rx, double ry) {
     const int segments = 48;
     int lastX = int(std::lround(cx + rx));
     int lastY = int(std::lround(cy));
-    frame.Dab(brush, lastX, lastY, kDraw, kFullPressure);
+    doc.SelectBrush(brush);
+    doc.BeginStroke(lastX, lastY, kFullPressure);
     for (int i = 1; i <= segments; ++i) {
         const double angle = 2.0 * std::numbers::pi * i / segments;
         const int x = int(std::lround(cx + rx * std::cos(angle)));
         const int y = int(std::lround(cy + ry * std::sin(angle)));
-        frame.Stroke(brush, lastX, lastY, x, y, kDraw, kFullPressure);
+        doc.ContinueStroke(lastX, lastY, x, y, kFullPressure);
         lastX = x;
         lastY = y;
     }
+    doc.EndStroke();
 }
 
 void DrawFrame(COrvaneDoc& doc, int index) {
-    Frame& frame = doc.m_frames[index];
-    const double centreX = doc.m_nWidth / 2.0;
+    doc.SetCurrentFrame(index);
+    const double centreX = doc.Width() / 2.0;
 
     // The bounce is a parabola in time: slow at the top, fast near the ground. Frame 0 is the contact.
     const double t = double(index) / kFrames;
@@ -58,15 +59,16 @@ void DrawFrame(COrvaneDoc& doc, int index) {
         ry *= 1.15;
     }
 
-    const Brush& groundBrush = doc.m_brushes[kGroundBrush];
-    frame.Dab(groundBrush, 80, kGround, kDraw, kFullPressure);
-    frame.Stroke(groundBrush, 80, kGround, doc.m_nWidth - 80, kGround, kDraw, kFullPressure);
+    doc.SelectBrush(kGroundBrush);
+    doc.BeginStroke(80, kGround, kFullPressure);
+    doc.ContinueStroke(80, kGround, doc.Width() - 80, kGround, kFullPressure);
+    doc.EndStroke();
 
     // The shadow shrinks as the ball rises.
     const double shadow = kRadius * (1.1 - 0.6 * height / kApex);
-    Ellipse(frame, doc.m_brushes[kShadowBrush], centreX, kGround - 9, shadow, 4);
+    Ellipse(doc, kShadowBrush, centreX, kGround - 9, shadow, 4);
 
-    Ellipse(frame, doc.m_brushes[kOutlineBrush], centreX, kGround + ry + height, rx, ry);
+    Ellipse(doc, kOutlineBrush, centreX, kGround + ry + height, rx, ry);
 }
 
 } // namespace
@@ -92,12 +94,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < kFrames; ++i) {
         doc.OnAddFrame();
     }
-    if (doc.m_nFrameCount != kFrames) {
+    if (doc.FrameCount() != kFrames) {
         return 1;
     }
     for (int i = 0; i < kFrames; ++i) {
         DrawFrame(doc, i);
     }
-    doc.m_nCurFrame = 0;
+    doc.SelectBrush(0); // the file keeps the drawing brush: the palette's first, as in a new animation
+    doc.SetCurrentFrame(0);
     return doc.OnSaveDocument(argv[1]) ? 0 : 1;
 }

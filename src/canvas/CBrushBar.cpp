@@ -78,13 +78,13 @@ QImage CBrushBar::MakeBrushPicture(const std::uint8_t* mask, int size) {
 
 void CBrushBar::RefreshBrushButtons() {
     for (int i = 0; i < COrvaneDoc::kBrushCount; ++i) {
-        const Brush& brush = m_doc.m_brushes[i];
+        const Brush& brush = m_doc.GetBrush(i);
         BrushButton(i)->setIcon(QPixmap::fromImage(MakeBrushPicture(brush.GetMask(), brush.GetSize())));
     }
 }
 
 void CBrushBar::CheckBrushButton(int n) {
-    m_rubber->setChecked(m_doc.m_bEraser == 1);
+    m_rubber->setChecked(m_doc.EraserOn() == 1);
     if (QAbstractButton* button = BrushButton(n)) {
         button->setChecked(true);
     }
@@ -93,14 +93,10 @@ void CBrushBar::CheckBrushButton(int n) {
 void CBrushBar::ShowFrameNumber(int frame) { m_frameNumber->setText(QString::number(frame + 1)); }
 
 void CBrushBar::OnBrushButton(int i) {
-    if (m_doc.m_bEraser) {
-        m_doc.m_nEraserBrush = i;
-    } else {
-        m_doc.m_nBrush = i;
-    }
+    m_doc.SelectBrush(i);
 }
 
 void CBrushBar::OnRubber() {
-    m_doc.m_bEraser = 1 - m_doc.m_bEraser;
-    CheckBrushButton(m_doc.m_bEraser ? m_doc.m_nEraserBrush : m_doc.m_nBrush);
+    m_doc.ToggleEraser();
+    CheckBrushButton(m_doc.ActiveBrushIndex());
 }

@@ -21,8 +21,6 @@ namespace {
 // The dotted outline of the selection box.
 const QColor kBoxColour(0, 100, 100);
 
-constexpr int kBoxHandleReach = 40; // a press this close (|dx| + |dy|) to a corner drags it
-constexpr int kMinBoxSide = 40;     // a corner drag never makes the box this narrow or less
 constexpr int kMaxScrubCell = 40;
 
 } // namespace
@@ -63,7 +61,7 @@ QPoint COrvaneView::PaintingPoint(int vx, int vy) const {
     const QPoint s = ScrollPosition();
     // H minus the row counted from the top, not H - 1 minus it: with the dab's half-open square this
     // centres the dab's pixels on the pointer in both directions.
-    return {vx + s.x(), m_doc.m_nHeight - (vy + s.y())};
+    return {vx + s.x(), m_doc.Height() - (vy + s.y())};
 }
 
 QRect COrvaneView::ToViewport(const QRect& picture) const {
@@ -72,18 +70,18 @@ QRect COrvaneView::ToViewport(const QRect& picture) const {
 
 void COrvaneView::ComputeOrigin() {
     const QSize client = viewport()->size();
-    m_nOriginX = std::max(0, (client.width() - m_doc.m_nWidth) / 2);
-    m_nOriginY = std::max(0, (client.height() - m_doc.m_nHeight) / 2);
+    m_nOriginX = std::max(0, (client.width() - m_doc.Width()) / 2);
+    m_nOriginY = std::max(0, (client.height() - m_doc.Height()) / 2);
 }
 
 void COrvaneView::UpdateScrollRanges() {
     const QSize client = viewport()->size();
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
-    h->setRange(0, std::max(0, m_doc.m_nWidth - client.width()));
-    v->setRange(0, std::max(0, m_doc.m_nHeight - client.height()));
-    h->setPageStep(std::max(1, m_doc.m_nWidth / 10));
-    v->setPageStep(std::max(1, m_doc.m_nHeight / 10));
+    h->setRange(0, std::max(0, m_doc.Width() - client.width()));
+    v->setRange(0, std::max(0, m_doc.Height() - client.height()));
+    h->setPageStep(std::max(1, m_doc.Width() / 10));
+    v->setPageStep(std::max(1, m_doc.Height() / 10));
     h->setSingleStep(1);
     v->setSingleStep(1);
     ComputeOrigin();
@@ -111,34 +109,31 @@ bool COrvaneView::viewportEvent(QEvent* event) {
 }
 
 void COrvaneView::OnUpdate(int hint) {
-    if (!m_doc.m_bViewsReady) {
+    if (!m_doc.ViewsReady()) {
         UpdateScrollRanges();
-        m_doc.m_bOnionSkin = 0;
-        m_doc.m_nOnionCount = 0;
+        m_doc.ResetViewSettings();
         m_bScrubbing = 0;
-        m_doc.m_nFrameRate = 25;
-        m_doc.m_bShowEveryFrame = 0;
     }
     if (hint & HINT_CANVAS) {
-        RenderFrame(m_doc.m_nCurFrame);
+        RenderFrame(m_doc.CurFrame());
         viewport()->update();
     }
 }
 
 void COrvaneView::Compose(int frame, int left, int top, int right, int bottom) {
-    const int width = m_doc.m_nWidth;
-    const int height = m_doc.m_nHeight;
-    const std::uint8_t* pixels = m_doc.m_frames[frame].GetPixels();
+    const int width = m_doc.Width();
+    const int height = m_doc.Height();
+    const std::uint8_t* pixels = m_doc.GetFrame(frame).GetPixels();
     if (pixels == nullptr) {
         return;
     }
     const std::uint8_t* onion[COrvaneDoc::kOnionSlots];
     int onionCount = 0;
-    if (m_doc.m_bOnionSkin) {
-        for (int k = 0; k < m_doc.m_nOnionCount; ++k) {
-            const int index = m_doc.m_anOnionFrames[k];
-            if (index >= 0 && index < m_doc.m_nFrameCount && m_doc.m_frames[index].GetPixels() != nullptr) {
-                onion[onionCount++] = m_doc.m_frames[index].GetPixels();
+    if (m_doc.OnionSkinOn()) {
+        for (int k = 0; k < m_doc.OnionCount(); ++k) {
+            const int index = m_doc.OnionFrame(k);
+            if (index >= 0 && index < m_doc.FrameCount() && m_doc.GetFrame(index).GetPixels() != nullptr) {
+                onion[onionCount++] = m_doc.GetFrame(index).GetPixels();
             }
         }
     }
@@ -174,9 +169,9 @@ void COrvaneView::Compose(int frame, int left, int top, int right, int bottom) {
 }
 
 void COrvaneView::RenderFrame(int frame) {
-    const int width = m_doc.m_nWidth;
-    const int height = m_doc.m_nHeight;
-    if (width <= 0 || height <= 0 || frame < 0 || frame >= m_doc.m_nFrameCount) {
+    const int width = m_doc.Width();
+    const int height = m_doc.Height();
+    if (width <= 0 || height <= 0 || frame < 0 || frame >= m_doc.FrameCount()) {
         return;
     }
     if (m_picture.width() != width || m_picture.height() != height) {
@@ -190,8 +185,8 @@ void COrvaneView::RenderFrame(int frame) {
 }
 
 void COrvaneView::UpdateFrameRect(int frame, int left, int top, int right, int bottom) {
-    const int width = m_doc.m_nWidth;
-    const int height = m_doc.m_nHeight;
+    const int width = m_doc.Width();
+    const int height = m_doc.Height();
     if (m_picture.width() != width || m_picture.height() != height) {
         RenderFrame(frame);
         return;
@@ -214,19 +209,19 @@ void COrvaneView::paintEvent(QPaintEvent* event) {
 void COrvaneView::OnDraw(QPainter& painter, const QRect& exposed) {
     ComputeOrigin();
     const QColor margin = palette().color(QPalette::Mid);
-    if (m_doc.m_nFrameCount <= 0 || m_picture.isNull()) {
+    if (m_doc.FrameCount() <= 0 || m_picture.isNull()) {
         painter.fillRect(exposed, margin);
         return;
     }
-    if (!m_doc.m_bViewsReady) {
+    if (!m_doc.ViewsReady()) {
         // First paint of a new or opened animation: bring the palette and the timeline in step.
         m_frame.RefreshBrushButtons();
-        m_frame.CheckBrushButton(m_doc.m_bEraser ? m_doc.m_nEraserBrush : m_doc.m_nBrush);
-        m_doc.m_bViewsReady = 1;
+        m_frame.CheckBrushButton(m_doc.ActiveBrushIndex());
+        m_doc.MarkViewsReady();
         viewport()->update();
         m_doc.UpdateAllViews(HINT_TIMELINE);
     }
-    const QRect pictureArea = ToViewport(QRect(0, 0, m_doc.m_nWidth, m_doc.m_nHeight));
+    const QRect pictureArea = ToViewport(QRect(0, 0, m_doc.Width(), m_doc.Height()));
     for (const QRect& r : QRegion(exposed).subtracted(pictureArea)) {
         painter.fillRect(r, margin);
     }
@@ -234,15 +229,15 @@ void COrvaneView::OnDraw(QPainter& painter, const QRect& exposed) {
     if (!shown.isEmpty()) {
         painter.drawImage(shown, m_picture, shown.translated(-pictureArea.topLeft()));
     }
-    if (m_doc.m_bBoxSelect) {
+    if (m_doc.BoxSelectOn()) {
         QPen pen(kBoxColour, 1, Qt::DotLine);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         const QPoint o = pictureArea.topLeft();
         const QPoint corners[] = {
-            o + QPoint(m_doc.m_nBoxLeft, m_doc.m_nBoxTop),    o + QPoint(m_doc.m_nBoxRight, m_doc.m_nBoxTop),
-            o + QPoint(m_doc.m_nBoxRight, m_doc.m_nBoxBottom), o + QPoint(m_doc.m_nBoxLeft, m_doc.m_nBoxBottom),
-            o + QPoint(m_doc.m_nBoxLeft, m_doc.m_nBoxTop),
+            o + QPoint(m_doc.BoxLeft(), m_doc.BoxTop()),    o + QPoint(m_doc.BoxRight(), m_doc.BoxTop()),
+            o + QPoint(m_doc.BoxRight(), m_doc.BoxBottom()), o + QPoint(m_doc.BoxLeft(), m_doc.BoxBottom()),
+            o + QPoint(m_doc.BoxLeft(), m_doc.BoxTop()),
         };
         painter.drawPolyline(corners, 5);
     }
@@ -291,7 +286,7 @@ void COrvaneView::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void COrvaneView::OnLButtonDown(QPoint point, bool ctrl) {
-    if (m_doc.m_nFrameCount <= 0) {
+    if (m_doc.FrameCount() <= 0) {
         return;
     }
     ComputeOrigin();
@@ -300,28 +295,14 @@ void COrvaneView::OnLButtonDown(QPoint point, bool ctrl) {
     const int intensity = ReadIntensity();
     if (ctrl) {
         m_bScrubbing = 1;
-        m_nScrubFrame = m_doc.m_nCurFrame;
-    } else if (m_doc.m_bBoxSelect) {
+        m_nScrubFrame = m_doc.CurFrame();
+    } else if (m_doc.BoxSelectOn()) {
         const QPoint s = ScrollPosition();
-        const int x = vx + s.x();
-        const int y = vy + s.y();
-        const auto near = [&](int cx, int cy) { return std::abs(x - cx) + std::abs(y - cy) < kBoxHandleReach; };
-        if (near(m_doc.m_nBoxLeft, m_doc.m_nBoxTop)) {
-            m_nBoxHandle = 0;
-        } else if (near(m_doc.m_nBoxRight, m_doc.m_nBoxTop)) {
-            m_nBoxHandle = 1;
-        } else if (near(m_doc.m_nBoxRight, m_doc.m_nBoxBottom)) {
-            m_nBoxHandle = 2;
-        } else if (near(m_doc.m_nBoxLeft, m_doc.m_nBoxBottom)) {
-            m_nBoxHandle = 3;
-        } else {
-            m_nBoxHandle = 4;
-        }
+        m_boxHandle = m_doc.BoxHandleAt(vx + s.x(), vy + s.y());
     } else {
-        m_doc.SaveUndo();
         const QPoint p = PaintingPoint(vx, vy);
         // Not shown yet: the first move or the release repaints.
-        m_doc.m_frames[m_doc.m_nCurFrame].Dab(m_doc.ActiveBrush(), p.x(), p.y(), m_doc.m_bEraser, intensity);
+        m_doc.BeginStroke(p.x(), p.y(), intensity);
     }
     m_nScrubStartX = vx;
     m_nLastX = vx;
@@ -331,61 +312,17 @@ void COrvaneView::OnLButtonDown(QPoint point, bool ctrl) {
 void COrvaneView::PaintTo(int vx, int vy, int intensity) {
     const QPoint from = PaintingPoint(m_nLastX, m_nLastY);
     const QPoint to = PaintingPoint(vx, vy);
-    const Brush& brush = m_doc.ActiveBrush();
-    m_doc.m_frames[m_doc.m_nCurFrame].Stroke(brush, from.x(), from.y(), to.x(), to.y(), m_doc.m_bEraser, intensity);
-    const int size = brush.GetSize();
+    m_doc.ContinueStroke(from.x(), from.y(), to.x(), to.y(), intensity);
+    const int size = m_doc.ActiveBrush().GetSize();
     const QPoint s = ScrollPosition();
     const QRect changed(QPoint(std::min(m_nLastX, vx) + s.x() - size, std::min(m_nLastY, vy) + s.y() - size),
                         QPoint(std::max(m_nLastX, vx) + s.x() + size - 1, std::max(m_nLastY, vy) + s.y() + size - 1));
-    UpdateFrameRect(m_doc.m_nCurFrame, changed.left(), changed.top(), changed.right() + 1, changed.bottom() + 1);
+    UpdateFrameRect(m_doc.CurFrame(), changed.left(), changed.top(), changed.right() + 1, changed.bottom() + 1);
     viewport()->update(ToViewport(changed));
 }
 
-void COrvaneView::MoveBox(int dx, int dy) {
-    COrvaneDoc& d = m_doc;
-    const int width = d.m_nWidth;
-    const int height = d.m_nHeight;
-    if (m_nBoxHandle == 4) {
-        const int left = d.m_nBoxLeft + dx, right = d.m_nBoxRight + dx;
-        const int top = d.m_nBoxTop + dy, bottom = d.m_nBoxBottom + dy;
-        if (left >= 0 && right >= 0 && top >= 0 && bottom >= 0 && left < width && right < width && top < height &&
-            bottom < height) {
-            d.m_nBoxLeft = left;
-            d.m_nBoxRight = right;
-            d.m_nBoxTop = top;
-            d.m_nBoxBottom = bottom;
-        }
-        return;
-    }
-    // Each edge is tested and taken on its own.
-    const bool leftEdge = m_nBoxHandle == 0 || m_nBoxHandle == 3;
-    const bool topEdge = m_nBoxHandle == 0 || m_nBoxHandle == 1;
-    if (leftEdge) {
-        const int left = d.m_nBoxLeft + dx;
-        if (left < d.m_nBoxRight - kMinBoxSide && left >= 0) {
-            d.m_nBoxLeft = left;
-        }
-    } else {
-        const int right = d.m_nBoxRight + dx;
-        if (right > d.m_nBoxLeft + kMinBoxSide && right < width) {
-            d.m_nBoxRight = right;
-        }
-    }
-    if (topEdge) {
-        const int top = d.m_nBoxTop + dy;
-        if (top < d.m_nBoxBottom - kMinBoxSide && top >= 0) {
-            d.m_nBoxTop = top;
-        }
-    } else {
-        const int bottom = d.m_nBoxBottom + dy;
-        if (bottom > d.m_nBoxTop + kMinBoxSide && bottom < height) {
-            d.m_nBoxBottom = bottom;
-        }
-    }
-}
-
 void COrvaneView::OnMouseMove(QPoint point, bool leftHeld) {
-    if (m_doc.m_nFrameCount <= 0) {
+    if (m_doc.FrameCount() <= 0) {
         return;
     }
     const int vx = point.x() - m_nOriginX;
@@ -393,14 +330,13 @@ void COrvaneView::OnMouseMove(QPoint point, bool leftHeld) {
     const int intensity = ReadIntensity();
     if (leftHeld) {
         if (m_bScrubbing) {
-            const int cell = std::clamp(m_nScreenWidth / m_doc.m_nFrameCount, 1, kMaxScrubCell);
-            const int f = std::clamp(m_nScrubFrame + (vx - m_nScrubStartX) / cell, 0, m_doc.m_nFrameCount - 1);
-            if (f != m_doc.m_nCurFrame) {
-                m_doc.m_nCurFrame = f;
+            const int cell = std::clamp(m_nScreenWidth / m_doc.FrameCount(), 1, kMaxScrubCell);
+            const int f = std::clamp(m_nScrubFrame + (vx - m_nScrubStartX) / cell, 0, m_doc.FrameCount() - 1);
+            if (m_doc.SetCurrentFrame(f)) {
                 m_doc.UpdateAllViews(HINT_CANVAS | HINT_TIMELINE);
             }
-        } else if (m_doc.m_bBoxSelect) {
-            MoveBox(vx - m_nLastX, vy - m_nLastY);
+        } else if (m_doc.BoxSelectOn()) {
+            m_doc.DragBox(m_boxHandle, vx - m_nLastX, vy - m_nLastY);
             viewport()->update();
         } else {
             PaintTo(vx, vy, intensity);
@@ -411,17 +347,18 @@ void COrvaneView::OnMouseMove(QPoint point, bool leftHeld) {
 }
 
 void COrvaneView::OnLButtonUp(QPoint point) {
-    if (m_doc.m_nFrameCount <= 0) {
+    if (m_doc.FrameCount() <= 0) {
         return;
     }
     const int intensity = ReadIntensity();
     if (m_bScrubbing) {
         m_bScrubbing = 0;
         viewport()->update();
-    } else if (m_doc.m_bBoxSelect) {
+    } else if (m_doc.BoxSelectOn()) {
         viewport()->update();
     } else {
         PaintTo(point.x() - m_nOriginX, point.y() - m_nOriginY, intensity);
+        m_doc.EndStroke();
     }
 }
 
@@ -432,26 +369,26 @@ void COrvaneView::OnTimer(int id) {
         return;
     }
     m_restoreTimer.stop();
-    RenderFrame(m_doc.m_nCurFrame);
+    RenderFrame(m_doc.CurFrame());
     viewport()->update();
 }
 
 void COrvaneView::OnOnionKey(int offset) {
-    if (m_doc.m_nFrameCount <= 0) {
+    if (m_doc.FrameCount() <= 0) {
         return;
     }
-    int f = m_doc.m_nCurFrame + offset;
-    if (m_doc.m_bOnionSkin && offset != 0) {
+    int f = m_doc.CurFrame() + offset;
+    if (m_doc.OnionSkinOn() && offset != 0) {
         m_doc.ToggleOnionFrame(f);
     }
-    f = std::clamp(f, 0, m_doc.m_nFrameCount - 1);
-    if (!m_doc.m_bOnionSkin) {
+    f = std::clamp(f, 0, m_doc.FrameCount() - 1);
+    if (!m_doc.OnionSkinOn()) {
         RenderFrame(f); // a flip: the current frame stays, the key's release brings it back
     }
     viewport()->update();
 }
 
 void COrvaneView::OnToggleEraser() {
-    m_doc.m_bEraser = 1 - m_doc.m_bEraser;
-    m_frame.CheckBrushButton(m_doc.m_bEraser ? m_doc.m_nEraserBrush : m_doc.m_nBrush);
+    m_doc.ToggleEraser();
+    m_frame.CheckBrushButton(m_doc.ActiveBrushIndex());
 }

@@ -2,13 +2,13 @@
 
 #include "framework/CCommandTable.h"
 #include "CTabletInput.h"
+#include "doc/COrvaneDoc.h"
 #include "framework/CView.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QTimer>
 
-class COrvaneDoc;
 class CMainFrameCalls;
 class QPainter;
 
@@ -79,7 +79,6 @@ private:
     // The painting point in frame coordinates for a position relative to the origin.
     QPoint PaintingPoint(int vx, int vy) const;
     void PaintTo(int vx, int vy, int intensity);
-    void MoveBox(int dx, int dy);
     // Viewport rectangle showing the given picture rectangle.
     QRect ToViewport(const QRect& picture) const;
     // Composes picture rows [top, bottom) and columns [left, right) of a frame into the picture.
@@ -91,7 +90,7 @@ private:
 
     CTabletInput m_tablet; // says whether a tablet can be read, and reads it
     const QInputDevice* m_pEventDevice = nullptr; // the device of the pointer message being handled
-    int m_nBoxHandle = 0;
+    COrvaneDoc::BoxHandle m_boxHandle = COrvaneDoc::BoxHandle::WholeBox;
     int m_nLastX = 0;
     int m_nLastY = 0;
     int m_nScrubStartX = 0;

@@ -19,6 +19,24 @@ constexpr DefaultBrush kDefaultBrushes[COrvaneDoc::kBrushCount] = {
     {2, 20}, {3, 20}, {4, 20}, {5, 20}, {6, 20}, {5, 0}, {10, 0}, {15, 0}, {20, 0}, {25, 0},
 };
 
+// Memory the undo history holds is given up, oldest changes first, before an allocation is refused.
+class HistoryReleasingGauge : public CMemoryGauge {
+public:
+    HistoryReleasingGauge(const CMemoryGauge& memory, UndoHistory& history) : m_memory(memory), m_history(history) {}
+    bool CanAllocate(std::uint64_t bytes) const override {
+        while (!m_memory.CanAllocate(bytes)) {
+            if (!m_history.DropOldest()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    const CMemoryGauge& m_memory;
+    UndoHistory& m_history;
+};
+
 } // namespace
 
 COrvaneDoc::COrvaneDoc() {
@@ -32,7 +50,7 @@ COrvaneDoc::COrvaneDoc() {
 COrvaneDoc::~COrvaneDoc() { ReleaseSoundTrack(); }
 
 bool COrvaneDoc::FramesFit(int width, int height, std::uint64_t frames) {
-    if (Memory().CanAllocate(PixelCount(width, height) * frames)) {
+    if (HistoryReleasingGauge(Memory(), m_history).CanAllocate(PixelCount(width, height) * frames)) {
         return true;
     }
     Prompt().Message(msg::kNotEnoughMemory);
@@ -82,6 +100,8 @@ bool COrvaneDoc::OnNewDocument() {
     m_bEraser = 0;
     m_bViewsReady = 0;
     m_nOnionCount = 0;
+    m_bStroking = false;
+    m_history.Clear();
     ++m_nContentsSerial;
     UpdateAllViews(HINT_CANVAS);
     return true;
@@ -90,7 +110,8 @@ bool COrvaneDoc::OnNewDocument() {
 void COrvaneDoc::SaveUndo() {
     std::memcpy(m_undoFrame.GetPixels(), m_frames[m_nCurFrame].GetPixels(), PixelCount(m_nWidth, m_nHeight));
     m_bUndoReady = 1;
-    SetModifiedFlag(true);
+    // The change that follows is recorded in the history, which then decides the flag again.
+    CDocument::SetModifiedFlag(true);
 }
 
 void COrvaneDoc::ToggleOnionFrame(int index) {
@@ -172,8 +193,9 @@ SerializeStatus COrvaneDoc::Store(CArchive& ar) {
 // Reads the whole animation into a staging area and replaces the open one only once all of it has
 // been read and checked, so a broken file leaves the open animation as it was.
 SerializeStatus COrvaneDoc::Load(CArchive& ar) {
+    const HistoryReleasingGauge memory(Memory(), m_history);
     StagedAnimation staged;
-    const SerializeStatus status = ReadAnimation(ar, Memory(), staged);
+    const SerializeStatus status = ReadAnimation(ar, memory, staged);
     if (status != SerializeStatus::Done) {
         return status;
     }
@@ -202,6 +224,8 @@ SerializeStatus COrvaneDoc::Load(CArchive& ar) {
     m_bClipReady = 0;
     m_bUndoReady = 0;
     m_nOnionCount = 0;
+    m_bStroking = false;
+    m_history.Clear();
     ++m_nContentsSerial;
     UpdateAllViews(HINT_CANVAS);
     return SerializeStatus::Done;

@@ -4,12 +4,14 @@
 #include "doc/Frame.h"
 #include "framework/CCommandTable.h"
 #include "framework/CDocument.h"
+#include "doc/UndoHistory.h"
 #include "playback/SteadyClock.h"
 #include "playback/WaveOut.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // View hints: bits of UpdateAllViews' hint; each view acts on its own bit only.
 constexpr int HINT_CANVAS = 1;   // rebuild the canvas picture of the current frame and repaint
@@ -31,19 +33,80 @@ public:
     static constexpr int kBrushCount = 10;
     static constexpr int kOnionSlots = 8;
 
+    // Which part of the selection box a drag moves.
+    enum class BoxHandle { TopLeft, TopRight, BottomRight, BottomLeft, WholeBox };
+
     COrvaneDoc();
     ~COrvaneDoc() override;
 
     bool OnNewDocument() override;
     SerializeStatus Serialize(CArchive& ar) override;
+    // Clearing the flag (a save) marks the state the history is in as the one in the file; setting it
+    // from outside means the file's state can no longer be reached by undoing.
+    void SetModifiedFlag(bool modified = true) override;
 
-    // Copies the current frame into the undo picture and marks the document modified.
+    // What the views read. Pictures are bottom-up, see Frame.
+    int CurFrame() const { return m_nCurFrame; }
+    int FrameCount() const { return m_nFrameCount; }
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+    const Frame& GetFrame(int index) const { return m_frames[index]; }
+    const Brush& GetBrush(int index) const { return m_brushes[index]; }
+    int BrushIndex() const { return m_nBrush; }
+    int EraserBrushIndex() const { return m_nEraserBrush; }
+    int EraserOn() const { return m_bEraser; }
+    // The brush strokes paint with now: the eraser's brush in eraser mode, else the drawing brush.
+    const Brush& ActiveBrush() const { return m_brushes[ActiveBrushIndex()]; }
+    int ActiveBrushIndex() const { return m_bEraser ? m_nEraserBrush : m_nBrush; }
+    int OnionSkinOn() const { return m_bOnionSkin; }
+    int OnionCount() const { return m_nOnionCount; }
+    int OnionFrame(int k) const { return m_anOnionFrames[k]; }
+    const int* OnionFrames() const { return m_anOnionFrames; }
+    int BoxSelectOn() const { return m_bBoxSelect; }
+    int BoxLeft() const { return m_nBoxLeft; }
+    int BoxTop() const { return m_nBoxTop; }
+    int BoxRight() const { return m_nBoxRight; }
+    int BoxBottom() const { return m_nBoxBottom; }
+    int FrameRate() const { return m_nFrameRate; }
+    int ShowEveryFrame() const { return m_bShowEveryFrame; }
+    int ViewsReady() const { return m_bViewsReady; }
+    int ClipReady() const { return m_bClipReady; }
+    int ClipWidth() const { return m_nClipWidth; }
+    int ClipHeight() const { return m_nClipHeight; }
+    const UndoHistory& History() const { return m_history; }
+    // Bytes of pixels the undo history may hold before it drops its oldest changes.
+    void SetHistoryLimit(std::size_t bytes) { m_history.SetLimit(bytes); }
+
+    // The views' operations. None sends a hint: each caller sends its own.
+    // Makes another frame current; indexes outside the animation are brought inside it. True when the
+    // current frame changed.
+    bool SetCurrentFrame(int index);
+    // Chooses the drawing brush or, in eraser mode, the eraser's brush.
+    void SelectBrush(int index);
+    void ToggleEraser();
+    // A stroke on the current frame at a point in frame coordinates, with an intensity of 0 to 255:
+    // the first dab, the strokes from one point to the next, and the end, which makes the stroke one
+    // change of the history.
+    void BeginStroke(int x, int y, int intensity);
+    void ContinueStroke(int x0, int y0, int x1, int y1, int intensity);
+    void EndStroke();
+    // The handle of the selection box a press at picture point (x, y) takes: a corner near it, else the box.
+    BoxHandle BoxHandleAt(int x, int y) const;
+    // Moves a corner or the whole box by (dx, dy) picture pixels where the box stays inside the picture
+    // and more than 40 pixels wide and high; each edge is tested on its own.
+    void DragBox(BoxHandle handle, int dx, int dy);
+    // The canvas's first-time set-up for a new or opened animation: onion skin off and empty, 25 frames
+    // per second, not every frame shown.
+    void ResetViewSettings();
+    // The canvas has shown the animation once.
+    void MarkViewsReady() { m_bViewsReady = 1; }
+    // Frame rate and Show Every Frame, as Frame Settings chooses them.
+    void SetPlaybackSettings(int frameRate, int showEveryFrame);
+
+    // Copies the current frame into the stroke snapshot and marks the document modified.
     void SaveUndo();
     // Adds index to the onion list, or removes it if listed; indexes outside the animation do nothing.
     void ToggleOnionFrame(int index);
-
-    // The brush strokes paint with now: the eraser's brush in eraser mode, else the drawing brush.
-    Brush& ActiveBrush() { return m_brushes[m_bEraser ? m_nEraserBrush : m_nBrush]; }
 
     // Starts the sound of `count` frames from frame `first`, cutting off whatever was playing; silent
     // when the Sound switch is off, no track is loaded or the span starts past the track's end. The
@@ -75,6 +138,7 @@ public:
     void OnAddFrame();
     void OnDeleteFrame();
     void OnEditUndo();
+    void OnEditRedo();
     void OnEditCopy();
     void OnEditPaste();
     void OnPasteLines();
@@ -98,15 +162,19 @@ public:
     int m_bSoundOn = 1;
     std::unique_ptr<std::uint8_t[]> m_pSoundFormat;
     std::unique_ptr<WaveOut> m_hWaveOut;
-    // Editing pictures.
-    Frame m_undoFrame;
-    Frame m_clipFrame;
-    int m_nClipWidth = 0;
-    int m_nClipHeight = 0;
     int m_bSoundLoaded = 0;
     int m_nSoundBytes = 0;
     std::unique_ptr<std::uint8_t[]> m_pSoundData;
     WaveHeader m_waveHeader;
+
+private:
+    friend class DocFields; // the tests' way to set up a document's state directly
+
+    // Editing pictures.
+    Frame m_undoFrame; // the current frame as it was when the change being made began
+    Frame m_clipFrame;
+    int m_nClipWidth = 0;
+    int m_nClipHeight = 0;
     // Onion skin list and view handshake.
     int m_nOnionCount = 0;
     int m_anOnionFrames[kOnionSlots] = {};
@@ -118,7 +186,7 @@ public:
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nFrameCount = 0;
-    int m_bUndoReady = 0;
+    int m_bUndoReady = 0; // the stroke snapshot holds the current frame from before the change
     int m_bClipReady = 0;
     int m_bEraser = 0;
     Frame m_frames[kFrameSlots];
@@ -133,21 +201,37 @@ public:
     int m_nFrameRate = 25;
     int m_bShowEveryFrame = 0;
 
-private:
     void RegisterCommands();
     SerializeStatus Load(CArchive& ar);
     SerializeStatus Store(CArchive& ar);
     // Pastes the clipboard's block over the current frame; `lines` multiplies instead of replacing.
     void PasteBlock(bool lines);
     void GoToFrame(int index);
-    // Checks that `frames` pictures of the given size fit in memory, telling the user when not.
+    // Checks that `frames` pictures of the given size fit in memory, telling the user when not. The
+    // undo history gives up its oldest changes first where that makes them fit.
     bool FramesFit(int width, int height, std::uint64_t frames);
+    // Records the change just made to a rectangle of the current frame; its old content is in the
+    // stroke snapshot.
+    void RecordPixels(FrameRect rect);
+    void RecordBrush(int index, int size, int core);
+    // Adds a change to the history and brings the modified flag in step with it.
+    void Record(std::unique_ptr<HistoryEntry> entry);
+    // Exchanges the document's side of a change with the entry's: undoing and redoing are the same.
+    void Exchange(HistoryEntry& entry, bool undo);
+    // Moves the frames from `index` on one slot up and puts `picture` in slot `index`, or takes slot
+    // `index` out into `picture` and moves the later ones down.
+    void InsertFrame(int index, Frame& picture);
+    void RemoveFrame(int index, Frame& picture);
+    void SyncModifiedFlag();
 
     // Stops the device, closes it and frees both blocks of the track, in that order.
     void ReleaseSoundTrack();
     void SetMessageText(const char* text);
 
     CCommandTable m_commands;
+    UndoHistory m_history;
+    FrameRect m_strokeRect; // the part of the current frame the stroke being drawn has reached
+    bool m_bStroking = false;
     std::function<void()> m_onBrushesChanged;
     std::function<void(const char*)> m_onStatusText;
     CFileChooser* m_pAudioFiles = nullptr;

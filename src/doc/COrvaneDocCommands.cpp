@@ -19,7 +19,9 @@ void COrvaneDoc::RegisterCommands() {
     m_commands.Add(
         ID_FRAME_DELETE, [this] { OnDeleteFrame(); }, [this](CCmdUI& ui) { ui.Enable(m_nFrameCount != 1); });
     m_commands.Add(
-        ID_EDIT_UNDO, [this] { OnEditUndo(); }, [this](CCmdUI& ui) { ui.Enable(m_bUndoReady != 0); });
+        ID_EDIT_UNDO, [this] { OnEditUndo(); }, [this](CCmdUI& ui) { ui.Enable(m_history.CanUndo()); });
+    m_commands.Add(
+        ID_EDIT_REDO, [this] { OnEditRedo(); }, [this](CCmdUI& ui) { ui.Enable(m_history.CanRedo()); });
     m_commands.Add(ID_EDIT_COPY, [this] { OnEditCopy(); }, always);
     m_commands.Add(
         ID_EDIT_PASTE, [this] { OnEditPaste(); }, [this](CCmdUI& ui) { ui.Enable(m_bClipReady != 0); });
@@ -57,6 +59,7 @@ void COrvaneDoc::OnClearFrame() {
     }
     SaveUndo();
     m_frames[m_nCurFrame].Fill(255);
+    RecordPixels({0, 0, m_nWidth, m_nHeight});
     UpdateAllViews(HINT_CANVAS);
 }
 
@@ -71,43 +74,51 @@ void COrvaneDoc::OnAddFrame() {
         return;
     }
     blank.Fill(255);
-    for (int k = m_nFrameCount; k >= m_nCurFrame + 2; --k) {
-        m_frames[k - 1].HandOver(m_frames[k]);
-    }
-    blank.HandOver(m_frames[m_nCurFrame + 1]);
-    m_nFrameCount += 1;
+    auto entry = std::make_unique<HistoryEntry>();
+    entry->kind = HistoryEntry::Kind::AddFrame;
+    entry->frame = m_nCurFrame + 1;
+    entry->frameBefore = m_nCurFrame;
+    InsertFrame(m_nCurFrame + 1, blank);
     m_nCurFrame += 1;
     m_bOnionSkin = 0;
     m_nOnionCount = 0;
-    SetModifiedFlag(true);
+    Record(std::move(entry));
     UpdateAllViews(HINT_CANVAS | HINT_TIMELINE);
 }
 
 void COrvaneDoc::OnDeleteFrame() {
-    if (!Prompt().AskYesNo("Are you sure you want to delete this frame? (You can't Undo)")) {
+    // Undoable now: the deleted picture waits in the history.
+    if (!Prompt().AskYesNo("Are you sure you want to delete this frame?")) {
         return;
     }
-    m_frames[m_nCurFrame].Free();
-    if (m_nCurFrame == m_nFrameCount - 1) {
-        m_nFrameCount -= 1;
+    auto entry = std::make_unique<HistoryEntry>();
+    entry->kind = HistoryEntry::Kind::DeleteFrame;
+    entry->frame = m_nCurFrame;
+    entry->frameBefore = m_nCurFrame;
+    RemoveFrame(m_nCurFrame, entry->picture);
+    if (m_nCurFrame == m_nFrameCount) {
         m_nCurFrame -= 1;
-    } else {
-        for (int k = m_nCurFrame; k <= m_nFrameCount - 2; ++k) {
-            m_frames[k + 1].HandOver(m_frames[k]);
-        }
-        m_nFrameCount -= 1;
     }
     m_bOnionSkin = 0;
     m_nOnionCount = 0;
-    SetModifiedFlag(true);
+    Record(std::move(entry));
     UpdateAllViews(HINT_CANVAS | HINT_TIMELINE);
 }
 
 void COrvaneDoc::OnEditUndo() {
-    // Into whichever frame is current now, also when that is not the one the picture was saved from.
-    std::memcpy(m_frames[m_nCurFrame].GetPixels(), m_undoFrame.GetPixels(), PixelCount(m_nWidth, m_nHeight));
-    m_bUndoReady = 0;
-    UpdateAllViews(HINT_CANVAS | HINT_TIMELINE);
+    if (HistoryEntry* entry = m_history.StepBack()) {
+        Exchange(*entry, true);
+        SyncModifiedFlag();
+        UpdateAllViews(HINT_CANVAS | HINT_TIMELINE);
+    }
+}
+
+void COrvaneDoc::OnEditRedo() {
+    if (HistoryEntry* entry = m_history.StepForward()) {
+        Exchange(*entry, false);
+        SyncModifiedFlag();
+        UpdateAllViews(HINT_CANVAS | HINT_TIMELINE);
+    }
 }
 
 void COrvaneDoc::OnEditCopy() {
@@ -140,8 +151,10 @@ void COrvaneDoc::PasteBlock(bool lines) {
     int left = 0;   // frame column of the block's left edge
     int bottom = 0; // bottom-up frame row of the block's bottom row
     if (m_bBoxSelect) {
-        left = std::min(m_nBoxLeft, m_nBoxRight);
-        bottom = m_nHeight - std::max(m_nBoxTop, m_nBoxBottom);
+        // The box's corner cut to the picture, as Copy cuts it: a block copied from a box that reaches
+        // past the picture's edges goes back where it came from.
+        left = std::max(std::min(m_nBoxLeft, m_nBoxRight), 0);
+        bottom = m_nHeight - std::min(std::max(m_nBoxTop, m_nBoxBottom), m_nHeight);
     }
     // Block rows and columns whose targets lie inside the picture; the rest are dropped.
     const int rowBegin = std::max(0, -bottom);
@@ -158,6 +171,7 @@ void COrvaneDoc::PasteBlock(bool lines) {
             to[j] = lines ? std::uint8_t(from[j] * to[j] / 255) : from[j];
         }
     }
+    RecordPixels({left + colBegin, bottom + rowBegin, colEnd - colBegin, rowEnd - rowBegin});
     UpdateAllViews(HINT_CANVAS);
 }
 
@@ -198,18 +212,21 @@ void COrvaneDoc::OnRevertToSaved() {
 }
 
 void COrvaneDoc::OnBrushSettings() {
-    Brush& brush = ActiveBrush();
+    const int index = ActiveBrushIndex();
+    Brush& brush = m_brushes[index];
     CBrushSettingsDlg dlg;
     dlg.m_nSize = brush.GetSize();
     dlg.m_nHardness = brush.GetHardness();
     if (Dialogs().DoModal(dlg) == IDCANCEL) {
         return;
     }
+    const int oldSize = brush.GetSize();
+    const int oldCore = brush.GetCore();
     brush.Set(dlg.m_nSize, dlg.m_nHardness);
+    RecordBrush(index, oldSize, oldCore);
     if (m_onBrushesChanged) {
         m_onBrushesChanged();
     }
-    SetModifiedFlag(true);
 }
 
 void COrvaneDoc::OnFrameSettings() {
@@ -220,20 +237,21 @@ void COrvaneDoc::OnFrameSettings() {
     if (Dialogs().DoModal(dlg) != IDOK) {
         return;
     }
+    int rate = m_nFrameRate;
     switch (dlg.m_nRateChoice) {
     case CFrameSettingsDlg::kPal:
-        m_nFrameRate = 25;
+        rate = 25;
         break;
     case CFrameSettingsDlg::kNtsc:
-        m_nFrameRate = 30;
+        rate = 30;
         break;
     case CFrameSettingsDlg::kCustom:
-        m_nFrameRate = int(dlg.m_nCustomRate);
+        rate = int(dlg.m_nCustomRate);
         break;
     default:
         break;
     }
-    m_bShowEveryFrame = dlg.m_bShowEvery;
+    SetPlaybackSettings(rate, dlg.m_bShowEvery);
     UpdateAllViews(HINT_TIMELINE);
 }
 

@@ -65,11 +65,11 @@ bool CExportDriver::ExportSequence(CExportSettingsDlg& settings) {
     const auto format = ExportFormat(settings.m_nFormat);
     CPrompt& prompt = m_doc.Prompt();
     // The count is read afresh for every frame: nothing may change it meanwhile, but nothing is assumed.
-    for (int i = 0; i < m_doc.m_nFrameCount; ++i) {
-        m_progress.SetProgress(ProgressText(i + 1, m_doc.m_nFrameCount), i * 100 / m_doc.m_nFrameCount);
+    for (int i = 0; i < m_doc.FrameCount(); ++i) {
+        m_progress.SetProgress(ProgressText(i + 1, m_doc.FrameCount()), i * 100 / m_doc.FrameCount());
         const std::string path = MakeSequenceFileName(settings.m_strOutputPath, settings.m_strSequenceName,
                                                       settings.m_nStartFrame + i, format);
-        if (!WriteSequenceFrame(m_doc.m_frames[i], format, path, prompt)) {
+        if (!WriteSequenceFrame(m_doc.GetFrame(i), format, path, prompt)) {
             m_progress.Close();
             prompt.Message(kDiskProblem);
             return false;
@@ -86,7 +86,7 @@ bool CExportDriver::ExportAvi(CExportSettingsDlg& settings) {
     ::unlink(path.c_str());
 
     CAviWriter avi(prompt);
-    if (!avi.Open(path, settings.m_compVars.lQ, m_doc.m_nFrameRate, m_doc.m_nWidth, m_doc.m_nHeight,
+    if (!avi.Open(path, settings.m_compVars.lQ, m_doc.FrameRate(), m_doc.Width(), m_doc.Height(),
                   settings.m_compVars)) {
         prompt.Message(kUnableToCreateAvi);
         m_progress.Close();
@@ -99,7 +99,7 @@ bool CExportDriver::ExportAvi(CExportSettingsDlg& settings) {
     }
 
     // One picture buffer for the whole export.
-    const std::uint64_t bytes = 3 * PixelCount(m_doc.m_nWidth, m_doc.m_nHeight);
+    const std::uint64_t bytes = 3 * PixelCount(m_doc.Width(), m_doc.Height());
     std::unique_ptr<std::uint8_t[]> bgr;
     if (m_doc.Memory().CanAllocate(bytes)) {
         bgr.reset(new (std::nothrow) std::uint8_t[bytes]);
@@ -120,9 +120,9 @@ bool CExportDriver::ExportAvi(CExportSettingsDlg& settings) {
         avi.Close();
         return false;
     };
-    for (int i = 0; i < m_doc.m_nFrameCount; ++i) {
-        m_progress.SetProgress(ProgressText(i + 1, m_doc.m_nFrameCount), i * 100 / m_doc.m_nFrameCount);
-        ExpandToBgr(m_doc.m_frames[i], bgr.get());
+    for (int i = 0; i < m_doc.FrameCount(); ++i) {
+        m_progress.SetProgress(ProgressText(i + 1, m_doc.FrameCount()), i * 100 / m_doc.FrameCount());
+        ExpandToBgr(m_doc.GetFrame(i), bgr.get());
         // Video frames count from 0 whatever the start number.
         if (!avi.WriteFrame(i, bgr.get())) {
             return failed();

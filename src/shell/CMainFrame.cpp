@@ -55,6 +55,7 @@ const CommandItem kItems[] = {
     {"&File", ID_FILE_PRINT_SETUP, "P&rint Setup...", {}, "Change the printer and printing options", "Print Setup", nullptr, false},
     {"&File", ID_APP_EXIT, "E&xit", {}, "Quit the application; prompts to save documents", "Exit", nullptr, false},
     {"&Edit", ID_EDIT_UNDO, "&Undo\tCtrl+Z", {QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")}, "Undo the last action", "Undo", nullptr, false},
+    {"&Edit", ID_EDIT_REDO, "&Redo\tCtrl+Y", {QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}, "Redo the last action undone", "Redo", nullptr, false},
     {"&Edit", ID_EDIT_CUT, "Cu&t\tCtrl+X", {QKeySequence("Ctrl+X"), QKeySequence("Shift+Del")}, "Cut the selection and put it on the Clipboard", "Cut", "cut", false},
     {"&Edit", ID_EDIT_COPY, "&Copy\tCtrl+C", {QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Ins")}, "Copy the selection and put it on the Clipboard", "Copy", "copy", false},
     {"&Edit", ID_EDIT_PASTE, "&Paste\tCtrl+V", {QKeySequence("Ctrl+V"), QKeySequence("Shift+Ins")}, "Insert Clipboard contents", "Paste", "paste", false},
@@ -320,10 +321,12 @@ void CMainFrame::UpdateCommandUI() {
             action->setChecked(ui.checked);
         }
     }
-    const QString caption = QString::fromStdString(m_doc.GetTitle()) + " - " + kAppTitle;
+    // "[*]" shows as "*" while the animation has unsaved changes.
+    const QString caption = QString::fromStdString(m_doc.GetTitle()) + "[*] - " + kAppTitle;
     if (windowTitle() != caption) {
         setWindowTitle(caption);
     }
+    setWindowModified(m_doc.IsModified());
 }
 
 void CMainFrame::OnUpdate(int) { UpdateCommandUI(); }

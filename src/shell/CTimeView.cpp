@@ -100,10 +100,10 @@ void CTimeView::OnUpdate(int hint) {
         return;
     }
     m_nVisibleCells = viewport()->width() / kCellWidth;
-    m_nMaxFirst = std::max(m_doc.m_nFrameCount - m_nVisibleCells, 0);
+    m_nMaxFirst = std::max(m_doc.FrameCount() - m_nVisibleCells, 0);
     // A range of 0 to 0 would hide the thumb; the bar keeps one step of room instead.
     SetScrollRange(m_nMaxFirst == 0 ? 1 : m_nMaxFirst);
-    m_frame.ShowFrameNumber(m_doc.m_nCurFrame);
+    m_frame.ShowFrameNumber(m_doc.CurFrame());
     viewport()->update();
 }
 
@@ -115,7 +115,7 @@ void CTimeView::resizeEvent(QResizeEvent* event) {
 
 void CTimeView::OnSize(int width) {
     m_nVisibleCells = width / kCellWidth;
-    m_nMaxFirst = std::max(m_doc.m_nFrameCount - m_nVisibleCells, 1);
+    m_nMaxFirst = std::max(m_doc.FrameCount() - m_nVisibleCells, 1);
     SetScrollRange(m_nMaxFirst);
 }
 
@@ -218,13 +218,13 @@ QImage CTimeView::RenderPicture(QSize client) const {
 
     dc.setPen(thinGrid);
     dc.setFont(NumberFont());
-    const int cells = std::min(m_nVisibleCells, m_doc.m_nFrameCount - m_nFirstFrame);
-    const int onionCount = std::clamp(m_doc.m_nOnionCount, 0, COrvaneDoc::kOnionSlots);
+    const int cells = std::min(m_nVisibleCells, m_doc.FrameCount() - m_nFirstFrame);
+    const int onionCount = std::clamp(m_doc.OnionCount(), 0, COrvaneDoc::kOnionSlots);
     for (int i = 0; i < cells; ++i) {
         const int left = kCellWidth * i;
         const int f = m_nFirstFrame + i;
-        if (m_doc.m_bOnionSkin) {
-            const int* onion = m_doc.m_anOnionFrames;
+        if (m_doc.OnionSkinOn()) {
+            const int* onion = m_doc.OnionFrames();
             if (std::find(onion, onion + onionCount, f) != onion + onionCount) {
                 dc.fillRect(QRect(left + 1, 1, 18, 18), kOnionFill);
             }
@@ -240,7 +240,7 @@ QImage CTimeView::RenderPicture(QSize client) const {
     dc.drawLine(end, 0, end, h);
 
     // The marker is drawn even when the current cell is scrolled out of view; the picture clips it.
-    const int m = kCellWidth * (m_doc.m_nCurFrame - m_nFirstFrame) + kCellWidth / 2;
+    const int m = kCellWidth * (m_doc.CurFrame() - m_nFirstFrame) + kCellWidth / 2;
     // Horizontal strokes stop one pixel short of their end, leaving the next cell's separator whole.
     dc.setPen(SolidPen(kMarkerLeft, 1));
     dc.drawLine(m - 1, 0, m - 1, h);
@@ -259,7 +259,7 @@ QImage CTimeView::RenderPicture(QSize client) const {
 
 void CTimeView::DrawWaveform(QPainter& dc, int width, int height) const {
     const std::int64_t rate = m_doc.GetSoundRate();
-    const std::int64_t frameRate = m_doc.m_nFrameRate;
+    const std::int64_t frameRate = m_doc.FrameRate();
     const std::int64_t bytes = m_doc.m_nSoundBytes;
     const std::uint8_t* samples = m_doc.m_pSoundData.get();
     if (width <= 0 || rate <= 0 || frameRate <= 0 || bytes <= 0 || samples == nullptr) {
@@ -324,11 +324,11 @@ bool CTimeView::PickFrameAt(QMouseEvent& event) {
 }
 
 void CTimeView::PickFrame(int x) {
-    if (m_doc.m_nFrameCount <= 0) {
+    if (m_doc.FrameCount() <= 0) {
         return;
     }
-    const int f = std::clamp(x / kCellWidth + m_nFirstFrame, 0, m_doc.m_nFrameCount - 1);
-    m_doc.m_nCurFrame = f;
+    const int f = std::clamp(x / kCellWidth + m_nFirstFrame, 0, m_doc.FrameCount() - 1);
+    m_doc.SetCurrentFrame(f);
     // Every pick restarts the frame's sound, also when the frame has not changed.
     m_doc.PlaySoundSpan(f, 1);
     viewport()->repaint();

@@ -204,3 +204,21 @@ TEST(Stroke, XMajorRisingSegmentTruncatesRows) {
     const Brush brush(10, 0);
     EXPECT_EQ(StrokeOf(brush, 32, 32, 0, 0, 9, 4), Dabs(brush, 32, 32, {{0, 0}, {3, 1}, {6, 2}}));
 }
+
+TEST(Stroke, XMajorFallingSegmentWalksFromTheHigherEnd) {
+    // (0, 4) to (9, 0): dx 9 > dy 4, falling to the right; rows from y1 = 4 down: 4, trunc(2.67), trunc(1.33).
+    const Brush brush(10, 0);
+    const auto expected = Dabs(brush, 32, 32, {{0, 4}, {3, 2}, {6, 1}});
+    EXPECT_EQ(StrokeOf(brush, 32, 32, 0, 4, 9, 0), expected);
+    EXPECT_EQ(StrokeOf(brush, 32, 32, 9, 0, 0, 4), expected);
+}
+
+TEST(Dab, EraseAtPartialIntensityDividesBy255) {
+    // The worked example's brush at intensity 100 lets through 166 at the centre and 251 at the corner;
+    // erasing black gives 255 - 166 and 255 - 251 (a divisor of 256 would give 90 and 5).
+    Canvas canvas(8, 8, 0);
+    canvas.frame.Dab(Brush(5, 20), 4, 4, 1, 100);
+    EXPECT_EQ(canvas.At(4, 4), 89);
+    EXPECT_EQ(canvas.At(2, 2), 4);
+    EXPECT_EQ(canvas.At(1, 1), 0); // outside the dab
+}

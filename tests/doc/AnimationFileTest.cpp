@@ -58,12 +58,12 @@ TEST_F(AnimationFile, RoundTripKeepsPicturesCurrentFrameAndBrushChoices) {
     NewAnimation(60, 40);
     MakeFrames(9, 7);
     for (int i = 0; i < 9; ++i) {
-        doc.m_frames[i].Fill(255);
-        doc.m_frames[i].Stroke(doc.m_brushes[9], 3, 3 + i, 50, 30 - i, 0, 255);
+        DocFields(doc).m_frames[i].Fill(255);
+        DocFields(doc).m_frames[i].Stroke(doc.GetBrush(9), 3, 3 + i, 50, 30 - i, 0, 255);
     }
-    doc.m_nBrush = 3;
-    doc.m_nEraserBrush = 6;
-    doc.m_bEraser = 1;
+    DocFields(doc).m_nBrush = 3;
+    DocFields(doc).m_nEraserBrush = 6;
+    DocFields(doc).m_bEraser = 1;
     std::vector<std::vector<std::uint8_t>> pictures;
     for (int i = 0; i < 9; ++i) {
         pictures.push_back(FrameBytes(i));
@@ -73,19 +73,19 @@ TEST_F(AnimationFile, RoundTripKeepsPicturesCurrentFrameAndBrushChoices) {
     COrvaneDoc other;
     other.SetServices(prompt, dialogs, memory);
     ASSERT_EQ(Load(other, bytes), SerializeStatus::Done);
-    EXPECT_EQ(other.m_nFrameCount, 9);
-    EXPECT_EQ(other.m_nCurFrame, 7);
-    EXPECT_EQ(other.m_nWidth, 64);
-    EXPECT_EQ(other.m_nHeight, 40);
-    EXPECT_EQ(other.m_nBrush, 3);
-    EXPECT_EQ(other.m_nEraserBrush, 6);
-    EXPECT_EQ(other.m_bEraser, 1);
+    EXPECT_EQ(other.FrameCount(), 9);
+    EXPECT_EQ(other.CurFrame(), 7);
+    EXPECT_EQ(other.Width(), 64);
+    EXPECT_EQ(other.Height(), 40);
+    EXPECT_EQ(other.BrushIndex(), 3);
+    EXPECT_EQ(other.EraserBrushIndex(), 6);
+    EXPECT_EQ(other.EraserOn(), 1);
     for (int i = 0; i < 9; ++i) {
-        EXPECT_EQ(std::vector<std::uint8_t>(other.m_frames[i].GetPixels(), other.m_frames[i].GetPixels() + 64 * 40),
+        EXPECT_EQ(std::vector<std::uint8_t>(other.GetFrame(i).GetPixels(), other.GetFrame(i).GetPixels() + 64 * 40),
                   pictures[i])
             << i;
     }
-    EXPECT_EQ(other.m_frames[9].GetPixels(), nullptr);
+    EXPECT_EQ(other.GetFrame(9).GetPixels(), nullptr);
     // Brush 4's hardness 16 reads back as core 0, so only the brush records differ.
     const auto again = Store(other);
     ASSERT_EQ(again.size(), bytes.size());
@@ -94,29 +94,29 @@ TEST_F(AnimationFile, RoundTripKeepsPicturesCurrentFrameAndBrushChoices) {
 
 TEST_F(AnimationFile, LoadingRebuildsBrushesFromTheWrittenHardness) {
     ASSERT_EQ(Load(doc, NewAnimationFile()), SerializeStatus::Done);
-    EXPECT_EQ(doc.m_brushes[4].GetSize(), 6);
-    EXPECT_EQ(doc.m_brushes[4].GetCore(), 0); // written as 16, which gives core 0
-    EXPECT_EQ(doc.m_brushes[3].GetCore(), 1);
-    EXPECT_EQ(doc.m_brushes[3].GetHardness(), 20);
+    EXPECT_EQ(doc.GetBrush(4).GetSize(), 6);
+    EXPECT_EQ(doc.GetBrush(4).GetCore(), 0); // written as 16, which gives core 0
+    EXPECT_EQ(doc.GetBrush(3).GetCore(), 1);
+    EXPECT_EQ(doc.GetBrush(3).GetHardness(), 20);
 }
 
 TEST_F(AnimationFile, LoadResetsTheEditingStateAndKeepsTheBox) {
     NewAnimation(20, 20);
     ASSERT_TRUE(Run(ID_EDIT_CLEAR_FRAME));
     ASSERT_TRUE(Run(ID_EDIT_COPY));
-    doc.m_nBoxLeft = 3;
-    doc.m_bBoxSelect = 1;
-    doc.m_bViewsReady = 1;
+    DocFields(doc).m_nBoxLeft = 3;
+    DocFields(doc).m_bBoxSelect = 1;
+    DocFields(doc).m_bViewsReady = 1;
     view.hints.clear();
 
     ASSERT_EQ(Load(doc, NewAnimationFile()), SerializeStatus::Done);
-    EXPECT_EQ(doc.m_bUndoReady, 0);
-    EXPECT_EQ(doc.m_bClipReady, 0);
-    EXPECT_EQ(doc.m_bViewsReady, 0);
-    EXPECT_EQ(doc.m_undoFrame.GetWidth(), 252);
-    EXPECT_EQ(doc.m_clipFrame.GetHeight(), 250);
-    EXPECT_EQ(doc.m_nBoxLeft, 3);
-    EXPECT_EQ(doc.m_bBoxSelect, 1);
+    EXPECT_FALSE(doc.History().CanUndo());
+    EXPECT_EQ(doc.ClipReady(), 0);
+    EXPECT_EQ(doc.ViewsReady(), 0);
+    EXPECT_EQ(DocFields(doc).m_undoFrame.GetWidth(), 252);
+    EXPECT_EQ(DocFields(doc).m_clipFrame.GetHeight(), 250);
+    EXPECT_EQ(doc.BoxLeft(), 3);
+    EXPECT_EQ(doc.BoxSelectOn(), 1);
     EXPECT_EQ(view.hints, std::vector<int>{HINT_CANVAS});
 }
 
@@ -131,7 +131,7 @@ TEST_F(AnimationFile, SecondEraserCopyWinsAndZeroRunsAndTrailingBytesAreAccepted
                            .I32({77, 78})
                            .Get();
     ASSERT_EQ(Load(doc, bytes), SerializeStatus::Done);
-    EXPECT_EQ(doc.m_bEraser, 0);
+    EXPECT_EQ(doc.EraserOn(), 0);
     EXPECT_EQ(FrameBytes(0), (std::vector<std::uint8_t>{0x10, 0x10, 0x10, 0x30, 0x30, 0x30, 0x30, 0x30}));
 }
 
@@ -149,7 +149,7 @@ class AnimationFileRefuses : public DocFixture, public ::testing::WithParamInter
 TEST_P(AnimationFileRefuses, AndLeavesTheOpenAnimationUntouched) {
     NewAnimation(16, 8);
     MakeFrames(2, 1);
-    doc.m_brushes[0].Set(33, 50);
+    DocFields(doc).m_brushes[0].Set(33, 50);
     const auto before = Store(doc);
     view.hints.clear();
 
@@ -205,7 +205,7 @@ TEST_F(AnimationFile, AnimationTooLargeForMemoryIsRefusedBeforeAllocating) {
     doc.SetServices(prompt, dialogs, system);
     NewAnimation(8, 8);
     EXPECT_EQ(Load(doc, bytes), SerializeStatus::OutOfMemory);
-    EXPECT_EQ(doc.m_nWidth, 12);
+    EXPECT_EQ(doc.Width(), 12);
 
     FixedMemoryGauge small(252 * 250 * 3 - 1);
     doc.SetServices(prompt, dialogs, small);

@@ -19,7 +19,7 @@ protected:
     // The fill value of each frame in use: MakeFrames fills frame i with i.
     std::vector<int> FrameMarks() {
         std::vector<int> marks;
-        for (int i = 0; i < doc.m_nFrameCount; ++i) {
+        for (int i = 0; i < doc.FrameCount(); ++i) {
             marks.push_back(Pixels(i)[0]);
         }
         return marks;
@@ -37,17 +37,17 @@ TEST_F(EditCommands, AddFrameInsertsABlankFrameAfterTheCurrentOne) {
     for (const Case& c : cases) {
         NewAnimation(8, 4);
         MakeFrames(c.count, c.current);
-        doc.m_bOnionSkin = 1;
-        doc.m_nOnionCount = 1;
+        DocFields(doc).m_bOnionSkin = 1;
+        DocFields(doc).m_nOnionCount = 1;
         doc.SetModifiedFlag(false);
         ASSERT_TRUE(Run(ID_FRAME_ADD));
         EXPECT_EQ(FrameMarks(), c.marks);
-        EXPECT_EQ(doc.m_nCurFrame, c.newCurrent);
-        EXPECT_EQ(doc.m_bOnionSkin, 0);
-        EXPECT_EQ(doc.m_nOnionCount, 0);
+        EXPECT_EQ(doc.CurFrame(), c.newCurrent);
+        EXPECT_EQ(doc.OnionSkinOn(), 0);
+        EXPECT_EQ(doc.OnionCount(), 0);
         EXPECT_TRUE(doc.IsModified());
         EXPECT_EQ(view.hints, std::vector<int>{kBoth});
-        EXPECT_EQ(doc.m_frames[doc.m_nFrameCount].GetPixels(), nullptr);
+        EXPECT_EQ(doc.GetFrame(doc.FrameCount()).GetPixels(), nullptr);
     }
 }
 
@@ -55,8 +55,8 @@ TEST_F(EditCommands, AddFrameStopsAt499Frames) {
     MakeFrames(499, 498);
     EXPECT_FALSE(Enabled(ID_FRAME_ADD));
     EXPECT_FALSE(Run(ID_FRAME_ADD));
-    EXPECT_EQ(doc.m_nFrameCount, 499);
-    EXPECT_EQ(doc.m_frames[499].GetPixels(), nullptr);
+    EXPECT_EQ(doc.FrameCount(), 499);
+    EXPECT_EQ(doc.GetFrame(499).GetPixels(), nullptr);
 }
 
 TEST_F(EditCommands, AddFrameWithoutMemoryIsRefusedWithAMessage) {
@@ -67,7 +67,7 @@ TEST_F(EditCommands, AddFrameWithoutMemoryIsRefusedWithAMessage) {
     ASSERT_TRUE(Run(ID_FRAME_ADD));
     EXPECT_EQ(prompt.Shown(), std::vector<std::string>{msg::kNotEnoughMemory});
     EXPECT_EQ(FrameMarks(), (std::vector<int>{0, 1}));
-    EXPECT_EQ(doc.m_nCurFrame, 0);
+    EXPECT_EQ(doc.CurFrame(), 0);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(view.hints.empty());
 }
@@ -83,13 +83,17 @@ TEST_F(EditCommands, DeleteFrameAsksThenClosesTheGap) {
     for (const Case& c : cases) {
         NewAnimation(8, 4);
         MakeFrames(c.count, c.current);
+        DocFields(doc).m_bOnionSkin = 1;
+        DocFields(doc).m_nOnionCount = 1;
         doc.SetModifiedFlag(false);
         ASSERT_TRUE(Run(ID_FRAME_DELETE));
-        EXPECT_EQ(prompt.Shown(), std::vector<std::string>{"Are you sure you want to delete this frame? (You can't Undo)"});
+        EXPECT_EQ(prompt.Shown(), std::vector<std::string>{"Are you sure you want to delete this frame?"});
         EXPECT_EQ(FrameMarks(), c.marks);
-        EXPECT_EQ(doc.m_nCurFrame, c.newCurrent);
-        EXPECT_EQ(doc.m_frames[doc.m_nFrameCount].GetPixels(), nullptr);
+        EXPECT_EQ(doc.CurFrame(), c.newCurrent);
+        EXPECT_EQ(doc.GetFrame(doc.FrameCount()).GetPixels(), nullptr);
         EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(doc.OnionSkinOn(), 0);
+        EXPECT_EQ(doc.OnionCount(), 0);
         EXPECT_EQ(view.hints, std::vector<int>{kBoth});
     }
     EXPECT_FALSE(Enabled(ID_FRAME_DELETE)); // one frame left
@@ -112,41 +116,47 @@ TEST_F(EditCommands, NavigationFollowsItsRulesAlsoAsKeys) {
     MakeFrames(3, 0);
     EXPECT_FALSE(Run(ID_FRAME_PREVIOUS));
     EXPECT_FALSE(Run(ID_FRAME_FIRST));
-    EXPECT_EQ(doc.m_nCurFrame, 0);
-    doc.m_nOnionCount = 2;
-    doc.m_bOnionSkin = 1;
+    EXPECT_EQ(doc.CurFrame(), 0);
+    DocFields(doc).m_nOnionCount = 2;
+    DocFields(doc).m_bOnionSkin = 1;
     ASSERT_TRUE(Run(ID_FRAME_NEXT));
-    EXPECT_EQ(doc.m_nCurFrame, 1);
-    EXPECT_EQ(doc.m_nOnionCount, 0);
-    EXPECT_EQ(doc.m_bOnionSkin, 1);
+    EXPECT_EQ(doc.CurFrame(), 1);
+    EXPECT_EQ(doc.OnionCount(), 0);
+    EXPECT_EQ(doc.OnionSkinOn(), 1);
     ASSERT_TRUE(Run(ID_FRAME_LAST));
-    EXPECT_EQ(doc.m_nCurFrame, 2);
+    EXPECT_EQ(doc.CurFrame(), 2);
     EXPECT_FALSE(Run(ID_FRAME_NEXT));
     EXPECT_FALSE(Run(ID_FRAME_LAST));
     ASSERT_TRUE(Run(ID_FRAME_PREVIOUS));
-    EXPECT_EQ(doc.m_nCurFrame, 1);
+    EXPECT_EQ(doc.CurFrame(), 1);
     ASSERT_TRUE(Run(ID_FRAME_FIRST));
-    EXPECT_EQ(doc.m_nCurFrame, 0);
+    EXPECT_EQ(doc.CurFrame(), 0);
     EXPECT_EQ(view.hints, std::vector<int>(4, kBoth));
     EXPECT_FALSE(doc.IsModified());
 }
 
-TEST_F(EditCommands, UndoWritesTheSavedPictureIntoWhicheverFrameIsCurrent) {
+// Undo after moving on takes the change back on its own frame, which it shows first; the frame moved to
+// keeps its drawing.
+TEST_F(EditCommands, UndoShowsTheChangedFrameAndNeverWritesIntoAnother) {
     MakeFrames(4, 2);
-    doc.SetModifiedFlag(false);
     ASSERT_TRUE(Run(ID_EDIT_CLEAR_FRAME));
     EXPECT_EQ(prompt.Shown(), std::vector<std::string>{"Are you sure you want to clear the frame?"});
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(FrameMarks(), (std::vector<int>{0, 1, 255, 3}));
     ASSERT_TRUE(Run(ID_FRAME_NEXT));
-    doc.SetModifiedFlag(false);
     view.hints.clear();
     ASSERT_TRUE(Run(ID_EDIT_UNDO));
-    EXPECT_EQ(FrameMarks(), (std::vector<int>{0, 1, 255, 2}));
-    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(FrameMarks(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(doc.CurFrame(), 2);
+    EXPECT_FALSE(doc.IsModified()); // back to the state last saved
     EXPECT_EQ(view.hints, std::vector<int>{kBoth});
-    EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
     EXPECT_FALSE(Run(ID_EDIT_UNDO));
+    ASSERT_TRUE(Run(ID_FRAME_LAST));
+    ASSERT_TRUE(Run(ID_EDIT_REDO));
+    EXPECT_EQ(FrameMarks(), (std::vector<int>{0, 1, 255, 3}));
+    EXPECT_EQ(doc.CurFrame(), 2);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_FALSE(Run(ID_EDIT_REDO));
 }
 
 TEST_F(EditCommands, PasteLinesMultipliesTheClipboardOverTheFrame) {
@@ -156,9 +166,9 @@ TEST_F(EditCommands, PasteLinesMultipliesTheClipboardOverTheFrame) {
         int result;
     };
     for (const Case c : {Case{128, 128, 64}, Case{255, 17, 17}, Case{0, 200, 0}, Case{255, 255, 255}, Case{1, 254, 0}}) {
-        doc.m_frames[0].Fill(std::uint8_t(c.clip));
+        DocFields(doc).m_frames[0].Fill(std::uint8_t(c.clip));
         ASSERT_TRUE(Run(ID_EDIT_COPY));
-        doc.m_frames[0].Fill(std::uint8_t(c.frame));
+        DocFields(doc).m_frames[0].Fill(std::uint8_t(c.frame));
         ASSERT_TRUE(Run(ID_EDIT_PASTE_LINES));
         EXPECT_EQ(Pixels(0)[0], c.result) << c.clip << " over " << c.frame;
         EXPECT_EQ(Pixels(0)[47], c.result);
@@ -168,11 +178,11 @@ TEST_F(EditCommands, PasteLinesMultipliesTheClipboardOverTheFrame) {
 TEST_F(EditCommands, PasteNeedsACopyAndSavesUndo) {
     EXPECT_FALSE(Run(ID_EDIT_PASTE));
     EXPECT_FALSE(Run(ID_EDIT_PASTE_LINES));
-    doc.m_frames[0].Fill(9);
+    DocFields(doc).m_frames[0].Fill(9);
     ASSERT_TRUE(Run(ID_EDIT_COPY));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(view.hints.empty());
-    doc.m_frames[0].Fill(200);
+    DocFields(doc).m_frames[0].Fill(200);
     ASSERT_TRUE(Run(ID_EDIT_PASTE));
     EXPECT_EQ(Pixels(0)[5], 9);
     EXPECT_TRUE(doc.IsModified());
@@ -198,11 +208,11 @@ protected:
 };
 
 TEST_F(BoxClipboard, BoxCopyPastedWithoutBoxLandsAtTheBottomLeft) {
-    doc.m_bBoxSelect = 1; // box (10, 10) to (100, 100)
+    DocFields(doc).m_bBoxSelect = 1; // box (10, 10) to (100, 100)
     ASSERT_TRUE(Run(ID_EDIT_COPY));
-    EXPECT_EQ(doc.m_nClipWidth, 90);
-    EXPECT_EQ(doc.m_nClipHeight, 90);
-    doc.m_bBoxSelect = 0;
+    EXPECT_EQ(doc.ClipWidth(), 90);
+    EXPECT_EQ(doc.ClipHeight(), 90);
+    DocFields(doc).m_bBoxSelect = 0;
     ASSERT_TRUE(Run(ID_EDIT_PASTE));
     // Block row 0 is picture row 99, i.e. bottom-up row 150 - 100 = 50.
     for (int r = 0; r < 150; ++r) {
@@ -215,11 +225,11 @@ TEST_F(BoxClipboard, BoxCopyPastedWithoutBoxLandsAtTheBottomLeft) {
 
 TEST_F(BoxClipboard, WholeFrameCopyPastedIntoABoxDropsWhatFallsOutside) {
     ASSERT_TRUE(Run(ID_EDIT_COPY));
-    doc.m_bBoxSelect = 1;
-    doc.m_nBoxLeft = 150;
-    doc.m_nBoxRight = 60; // corners may be given in either order
-    doc.m_nBoxTop = 110;
-    doc.m_nBoxBottom = 20;
+    DocFields(doc).m_bBoxSelect = 1;
+    DocFields(doc).m_nBoxLeft = 150;
+    DocFields(doc).m_nBoxRight = 60; // corners may be given in either order
+    DocFields(doc).m_nBoxTop = 110;
+    DocFields(doc).m_nBoxBottom = 20;
     ASSERT_TRUE(Run(ID_EDIT_PASTE));
     // Anchor: column 60, bottom-up row 150 - 110 = 40.
     for (int r = 0; r < 150; ++r) {
@@ -230,23 +240,47 @@ TEST_F(BoxClipboard, WholeFrameCopyPastedIntoABoxDropsWhatFallsOutside) {
     }
 }
 
+// The part of a box inside the picture is copied, and pasted back at the same place.
+TEST_F(BoxClipboard, CopyThenPasteInTheSameBoxChangesNothing) {
+    struct Box {
+        const char* name;
+        int left, top, right, bottom;
+    };
+    const Box boxes[] = {
+        {"inside", 10, 10, 100, 100},      {"across the right edge", 150, 10, 260, 100},
+        {"across the bottom", 10, 100, 100, 200}, {"across the bottom right", 150, 100, 260, 200},
+        {"across the top left", -20, -30, 50, 60}, {"larger than the picture", -5, -5, 300, 300},
+    };
+    const std::vector<std::uint8_t> before = FrameBytes(0);
+    DocFields(doc).m_bBoxSelect = 1;
+    for (const Box& b : boxes) {
+        DocFields(doc).m_nBoxLeft = b.left;
+        DocFields(doc).m_nBoxTop = b.top;
+        DocFields(doc).m_nBoxRight = b.right;
+        DocFields(doc).m_nBoxBottom = b.bottom;
+        ASSERT_TRUE(Run(ID_EDIT_COPY));
+        ASSERT_TRUE(Run(ID_EDIT_PASTE));
+        EXPECT_EQ(FrameBytes(0), before) << b.name;
+    }
+}
+
 TEST_F(EditCommands, BoxCopyOnASmallPictureReadsOnlyInsideIt) {
     // 12 x 4 picture, box (10, 10) to (100, 100): only its corner at column 10 and 11 ... nothing of the
     // rows, since the picture is 4 rows high: the block is empty.
-    doc.m_bBoxSelect = 1;
+    DocFields(doc).m_bBoxSelect = 1;
     ASSERT_TRUE(Run(ID_EDIT_COPY));
-    EXPECT_EQ(doc.m_nClipWidth, 2);
-    EXPECT_EQ(doc.m_nClipHeight, 0);
+    EXPECT_EQ(doc.ClipWidth(), 2);
+    EXPECT_EQ(doc.ClipHeight(), 0);
 
     NewAnimation(50, 60); // 52 x 60
-    doc.m_frames[0].Fill(255);
+    DocFields(doc).m_frames[0].Fill(255);
     Pixels(0)[0 * 52 + 51] = 7; // bottom-right pixel: picture row 59, column 51
-    doc.m_bBoxSelect = 1;
+    DocFields(doc).m_bBoxSelect = 1;
     ASSERT_TRUE(Run(ID_EDIT_COPY));
-    EXPECT_EQ(doc.m_nClipWidth, 42);
-    EXPECT_EQ(doc.m_nClipHeight, 50);
-    EXPECT_EQ(doc.m_clipFrame.GetPixels()[41], 7);
-    doc.m_bBoxSelect = 0;
+    EXPECT_EQ(doc.ClipWidth(), 42);
+    EXPECT_EQ(doc.ClipHeight(), 50);
+    EXPECT_EQ(DocFields(doc).m_clipFrame.GetPixels()[41], 7);
+    DocFields(doc).m_bBoxSelect = 0;
     ASSERT_TRUE(Run(ID_EDIT_PASTE));
     EXPECT_EQ(Pixels(0)[41], 7);
 }
@@ -255,17 +289,17 @@ TEST_F(EditCommands, OnionListToggles) {
     MakeFrames(5, 2);
     doc.ToggleOnionFrame(1);
     doc.ToggleOnionFrame(3);
-    EXPECT_EQ(doc.m_nOnionCount, 2);
+    EXPECT_EQ(doc.OnionCount(), 2);
     doc.ToggleOnionFrame(1);
-    EXPECT_EQ(doc.m_nOnionCount, 1);
-    EXPECT_EQ(doc.m_anOnionFrames[0], 3);
+    EXPECT_EQ(doc.OnionCount(), 1);
+    EXPECT_EQ(doc.OnionFrame(0), 3);
     doc.ToggleOnionFrame(1);
     doc.ToggleOnionFrame(1);
-    EXPECT_EQ(doc.m_nOnionCount, 1);
+    EXPECT_EQ(doc.OnionCount(), 1);
     EXPECT_EQ(view.hints, std::vector<int>(5, kBoth));
     doc.ToggleOnionFrame(5);
     doc.ToggleOnionFrame(-1);
-    EXPECT_EQ(doc.m_nOnionCount, 1);
+    EXPECT_EQ(doc.OnionCount(), 1);
     EXPECT_EQ(view.hints.size(), 5u);
     EXPECT_FALSE(doc.IsModified());
 }
@@ -276,8 +310,8 @@ TEST_F(EditCommands, FullOnionListMakesRoomByDroppingTheOldestEntry) {
         doc.ToggleOnionFrame(i);
     }
     doc.ToggleOnionFrame(10);
-    EXPECT_EQ(doc.m_nOnionCount, 8);
-    EXPECT_EQ(std::vector<int>(doc.m_anOnionFrames, doc.m_anOnionFrames + 8),
+    EXPECT_EQ(doc.OnionCount(), 8);
+    EXPECT_EQ(std::vector<int>(doc.OnionFrames(), doc.OnionFrames() + 8),
               (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 10}));
 }
 
@@ -289,10 +323,10 @@ TEST_F(EditCommands, ModesToggleAndOnionSkinEmptiesTheList) {
     doc.ToggleOnionFrame(0);
     ASSERT_TRUE(Run(ID_VIEW_ONION_SKIN));
     ASSERT_TRUE(Run(ID_VIEW_ONION_SKIN));
-    EXPECT_EQ(doc.m_nOnionCount, 0);
+    EXPECT_EQ(doc.OnionCount(), 0);
     ASSERT_TRUE(Run(ID_EDIT_BOX_SELECTION));
     EXPECT_TRUE(doc.Commands().Query(ID_EDIT_BOX_SELECTION).checked);
-    EXPECT_EQ(doc.m_nBoxLeft, 10);
+    EXPECT_EQ(doc.BoxLeft(), 10);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(view.hints, (std::vector<int>{HINT_CANVAS, kBoth, HINT_CANVAS, HINT_CANVAS, HINT_CANVAS}));
 }
@@ -305,8 +339,8 @@ TEST_F(EditCommands, CutIsAlwaysDisabled) {
 TEST_F(EditCommands, BrushSettingsEditsTheActiveBrush) {
     int refreshed = 0;
     doc.SetBrushesChangedHandler([&] { ++refreshed; });
-    doc.m_bEraser = 1;
-    doc.m_nEraserBrush = 3;
+    DocFields(doc).m_bEraser = 1;
+    DocFields(doc).m_nEraserBrush = 3;
     dialogs.Then<CBrushSettingsDlg>([](CBrushSettingsDlg& dlg) {
         EXPECT_EQ(dlg.m_nSize, 5);
         EXPECT_EQ(dlg.m_nHardness, 20);
@@ -314,18 +348,18 @@ TEST_F(EditCommands, BrushSettingsEditsTheActiveBrush) {
         dlg.m_nHardness = 50;
     });
     ASSERT_TRUE(Run(ID_EDIT_BRUSH_SETTINGS));
-    EXPECT_EQ(doc.m_brushes[3].GetSize(), 30);
-    EXPECT_EQ(doc.m_brushes[3].GetCore(), 15);
-    EXPECT_EQ(doc.m_brushes[0].GetSize(), 2);
+    EXPECT_EQ(doc.GetBrush(3).GetSize(), 30);
+    EXPECT_EQ(doc.GetBrush(3).GetCore(), 15);
+    EXPECT_EQ(doc.GetBrush(0).GetSize(), 2);
     EXPECT_EQ(refreshed, 1);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(view.hints.empty());
 
     doc.SetModifiedFlag(false);
-    doc.m_bEraser = 0;
+    DocFields(doc).m_bEraser = 0;
     dialogs.Then<CBrushSettingsDlg>([](CBrushSettingsDlg& dlg) { dlg.m_nSize = 40; }, IDCANCEL);
     ASSERT_TRUE(Run(ID_EDIT_BRUSH_SETTINGS));
-    EXPECT_EQ(doc.m_brushes[0].GetSize(), 2);
+    EXPECT_EQ(doc.GetBrush(0).GetSize(), 2);
     EXPECT_EQ(refreshed, 1);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(dialogs.Shown().back(), CBrushSettingsDlg::IDD);
@@ -339,7 +373,7 @@ TEST_F(EditCommands, FrameSettingsOpensOnCustomAndSetsTheRate) {
     };
     for (const Case c : {Case{CFrameSettingsDlg::kNtsc, 12, 30}, Case{CFrameSettingsDlg::kPal, 12, 25},
                          Case{CFrameSettingsDlg::kCustom, 7, 7}, Case{-1, 50, 7}}) {
-        const int before = doc.m_nFrameRate;
+        const int before = doc.FrameRate();
         dialogs.Then<CFrameSettingsDlg>([&](CFrameSettingsDlg& dlg) {
             EXPECT_EQ(dlg.m_nRateChoice, CFrameSettingsDlg::kCustom);
             EXPECT_EQ(dlg.m_nCustomRate, std::uint32_t(before));
@@ -349,12 +383,12 @@ TEST_F(EditCommands, FrameSettingsOpensOnCustomAndSetsTheRate) {
         });
         view.hints.clear();
         ASSERT_TRUE(Run(ID_FRAME_SETTINGS));
-        EXPECT_EQ(doc.m_nFrameRate, c.rate);
-        EXPECT_EQ(doc.m_bShowEveryFrame, 1);
+        EXPECT_EQ(doc.FrameRate(), c.rate);
+        EXPECT_EQ(doc.ShowEveryFrame(), 1);
         EXPECT_EQ(view.hints, std::vector<int>{HINT_TIMELINE});
     }
     dialogs.Then<CFrameSettingsDlg>([](CFrameSettingsDlg& dlg) { dlg.m_nCustomRate = 99; }, IDCANCEL);
     ASSERT_TRUE(Run(ID_FRAME_SETTINGS));
-    EXPECT_EQ(doc.m_nFrameRate, 7);
+    EXPECT_EQ(doc.FrameRate(), 7);
     EXPECT_FALSE(doc.IsModified());
 }

@@ -13,7 +13,7 @@ using OpenSave = DocFixture;
 TEST_F(OpenSave, SaveThenOpenShowsTheSavedFrameAndClearsModified) {
     NewAnimation(40, 30);
     MakeFrames(9, 7);
-    doc.m_frames[7].Stroke(doc.m_brushes[8], 0, 0, 39, 29, 0, 255);
+    DocFields(doc).m_frames[7].Stroke(doc.GetBrush(8), 0, 0, 39, 29, 0, 255);
     doc.SetModifiedFlag(true);
     const std::string path = dir.Path("walk.anm");
     ASSERT_TRUE(doc.OnSaveDocument(path));
@@ -23,7 +23,7 @@ TEST_F(OpenSave, SaveThenOpenShowsTheSavedFrameAndClearsModified) {
 
     NewAnimation(8, 8);
     ASSERT_TRUE(doc.OpenDocumentFile(path));
-    EXPECT_EQ(doc.m_nCurFrame, 7);
+    EXPECT_EQ(doc.CurFrame(), 7);
     EXPECT_EQ(FrameBytes(7), picture);
     EXPECT_EQ(doc.GetPathName(), path);
     EXPECT_EQ(doc.GetTitle(), "walk.anm");
@@ -59,8 +59,8 @@ TEST_F(OpenSave, FailedOpenTellsWhyAndChangesNothing) {
         EXPECT_FALSE(doc.OpenDocumentFile(c.path));
         EXPECT_EQ(prompt.Shown(), std::vector<std::string>{c.message}) << c.path;
         EXPECT_TRUE(view.hints.empty());
-        EXPECT_EQ(doc.m_nFrameCount, 2);
-        EXPECT_EQ(doc.m_nCurFrame, 1);
+        EXPECT_EQ(doc.FrameCount(), 2);
+        EXPECT_EQ(doc.CurFrame(), 1);
         EXPECT_EQ(FrameBytes(1), picture);
         EXPECT_EQ(doc.GetPathName(), dir.Path("mine.anm"));
         EXPECT_TRUE(doc.IsModified());
@@ -78,10 +78,10 @@ TEST_F(OpenSave, RevertRereadsTheFileAndAFailedRevertKeepsTheAnimation) {
     prompt.AnswerNext(false);
     ASSERT_TRUE(Run(ID_FILE_REVERT));
     EXPECT_EQ(prompt.Shown().back(), "Are you sure? You will lose changes since last save!");
-    EXPECT_EQ(doc.m_nFrameCount, 2); // No keeps the changes
+    EXPECT_EQ(doc.FrameCount(), 2); // No keeps the changes
 
     ASSERT_TRUE(Run(ID_FILE_REVERT));
-    EXPECT_EQ(doc.m_nFrameCount, 1);
+    EXPECT_EQ(doc.FrameCount(), 1);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.GetPathName(), path);
 
@@ -91,8 +91,8 @@ TEST_F(OpenSave, RevertRereadsTheFileAndAFailedRevertKeepsTheAnimation) {
     ASSERT_TRUE(Run(ID_FILE_REVERT));
     EXPECT_EQ(prompt.Shown(), (std::vector<std::string>{"Are you sure? You will lose changes since last save!",
                                                         msg::kUnexpectedFileFormat}));
-    EXPECT_EQ(doc.m_nFrameCount, 2);
-    EXPECT_EQ(doc.m_nCurFrame, 1);
+    EXPECT_EQ(doc.FrameCount(), 2);
+    EXPECT_EQ(doc.CurFrame(), 1);
     EXPECT_TRUE(doc.IsModified());
 }
 

@@ -27,7 +27,7 @@ protected:
         NewAnimation(10, 5);
         MakeFrames(3, 0);
         for (int i = 0; i < 3; ++i) {
-            FillAsymmetric(doc.m_frames[i], 50 * i);
+            FillAsymmetric(DocFields(doc).m_frames[i], 50 * i);
         }
         anm = dir.Path("walk.anm");
         ASSERT_TRUE(doc.OnSaveDocument(anm));
@@ -87,7 +87,7 @@ TEST_F(ExportCli, WritesTheSameFilesAsTheEditor) {
         ASSERT_EQ(OutFiles(), c.files) << c.format;
         for (int i = 0; i < 3; ++i) {
             MemorySink expected;
-            ASSERT_TRUE(WriteSequencePicture(doc.m_frames[i], c.exportFormat, expected));
+            ASSERT_TRUE(WriteSequencePicture(doc.GetFrame(i), c.exportFormat, expected));
             EXPECT_EQ(ReadBytes(out + "/" + c.files[std::size_t(i)]), expected.Bytes())
                 << c.files[std::size_t(i)];
         }
@@ -98,7 +98,7 @@ TEST_F(ExportCli, StartNumberAndNameNameTheFiles) {
     const Result r = Cli("export " + anm + " --format gray --folder " + out + "/ --name run --start 9998");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(OutFiles(), (std::vector<std::string>{"run10000.tga", "run9998.tga", "run9999.tga"}));
-    EXPECT_EQ(DecodeTarga(out + "/run10000.tga", "gray"), TopDown(doc.m_frames[2]));
+    EXPECT_EQ(DecodeTarga(out + "/run10000.tga", "gray"), TopDown(doc.GetFrame(2)));
 }
 
 TEST_F(ExportCli, RefusesWhatTheDialogRefusesWithItsWords) {
@@ -145,7 +145,7 @@ TEST_F(ExportCli, AviWithAChosenEncoder) {
     ASSERT_EQ(OutFiles(), std::vector<std::string>{"take.avi"});
     std::vector<std::uint8_t> frames;
     for (int i = 0; i < 3; ++i) {
-        const auto picture = TopDown(doc.m_frames[i], 1);
+        const auto picture = TopDown(doc.GetFrame(i), 1);
         frames.insert(frames.end(), picture.begin(), picture.end());
     }
     EXPECT_EQ(CommandOutput("ffmpeg -v error -i '" + out + "/take.avi' -f rawvideo -pix_fmt gray -"), frames);

@@ -47,7 +47,7 @@ protected:
         NewAnimation(10, 5);
         MakeFrames(count, 0);
         for (int i = 0; i < count; ++i) {
-            FillAsymmetric(doc.m_frames[i], 11 * i);
+            FillAsymmetric(DocFields(doc).m_frames[i], 11 * i);
         }
         log.Clear();
         progress.events.clear();
@@ -95,7 +95,7 @@ TEST_F(ExportDriver, ThreeFramesAsGrayTargaFromTheFileMenu) {
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"walk0001.tga", "walk0002.tga", "walk0003.tga"}));
     for (int i = 0; i < 3; ++i) {
         const std::string path = dir.Path("walk000" + std::to_string(i + 1) + ".tga");
-        EXPECT_EQ(DecodeTarga(path, "gray"), TopDown(doc.m_frames[i])) << path;
+        EXPECT_EQ(DecodeTarga(path, "gray"), TopDown(doc.GetFrame(i))) << path;
     }
     EXPECT_TRUE(log.Shown().empty());
     // Export changes nothing in the document.
@@ -127,7 +127,7 @@ TEST_F(ExportDriver, NumbersStartAtTheStartNumberAndOnlyNameTheFiles) {
         // The first frame goes to the first number.
         const std::string first = MakeSequenceFileName(out.Path() + "/", "walk", c.start, c.format);
         MemorySink expected;
-        ASSERT_TRUE(WriteSequencePicture(doc.m_frames[0], c.format, expected));
+        ASSERT_TRUE(WriteSequencePicture(doc.GetFrame(0), c.format, expected));
         EXPECT_EQ(ReadBytes(first), expected.Bytes());
     }
     EXPECT_TRUE(log.Shown().empty());
@@ -217,7 +217,7 @@ TEST_F(ExportDriver, AFullDiskOnTheFifthFrameKeepsTheFourBefore) {
                                                         "walk0004.tga", "walk0005.tga"}));
         const auto channels = format == ExportFormat::GrayTarga ? 1 : 3;
         EXPECT_EQ(DecodeTarga(dir.Path("walk0004.tga"), channels == 1 ? "gray" : "bgr24"),
-                  TopDown(doc.m_frames[3], channels));
+                  TopDown(doc.GetFrame(3), channels));
     }
 }
 
@@ -246,7 +246,7 @@ TEST_F(ExportDriver, AFileSizeLimitLeavesAPartialFile) {
 
 TEST_F(ExportDriver, AviOfThreeFramesReplacesAnOlderFileAndDecodesToTheFrames) {
     MakeAnimation(3);
-    doc.m_nFrameRate = 12;
+    DocFields(doc).m_nFrameRate = 12;
     WriteBytes(dir.Path("walk2.avi"), std::vector<std::uint8_t>(100000, 1));
     doc.SetExportServices(&progress, nullptr, &compressors);
     ExportWith([](CExportSettingsDlg& dlg) {
@@ -269,7 +269,7 @@ TEST_F(ExportDriver, AviOfThreeFramesReplacesAnOlderFileAndDecodesToTheFrames) {
               "ffv1,12,5,12/1,3\n");
     std::vector<std::uint8_t> frames;
     for (int i = 0; i < 3; ++i) {
-        const auto picture = TopDown(doc.m_frames[i], 3);
+        const auto picture = TopDown(doc.GetFrame(i), 3);
         frames.insert(frames.end(), picture.begin(), picture.end());
     }
     EXPECT_EQ(CommandOutput("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt bgr24 -"), frames);
@@ -358,7 +358,7 @@ TEST_F(ExportDriver, AviThatCannotBeWrittenAndASoundTrackThatCannotBeAdded) {
     NewAnimation(720, 576);
     MakeFrames(4, 0);
     for (int i = 0; i < 4; ++i) {
-        FillAsymmetric(doc.m_frames[i], i); // rawvideo keeps every byte: the file outgrows the limit
+        FillAsymmetric(DocFields(doc).m_frames[i], i); // rawvideo keeps every byte: the file outgrows the limit
     }
     const std::string writeFailed =
         "message " + std::string(CAviWriter::AviErrorText(CAviWriter::AviError::FileWrite));

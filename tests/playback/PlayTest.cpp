@@ -20,7 +20,7 @@ public:
     };
     TimedView(COrvaneDoc& doc, FakeClock& clock) : m_doc(doc), m_clock(clock) {}
     void OnUpdate(int hint) override {
-        updates.push_back({hint, m_doc.m_nCurFrame, m_doc.m_nFrameCount, m_clock.Peek()});
+        updates.push_back({hint, m_doc.CurFrame(), m_doc.FrameCount(), m_clock.Peek()});
         if (hint == HINT_CANVAS) {
             m_clock.Advance(repaintMs);
         }
@@ -93,8 +93,8 @@ TEST_P(PlaySchedule, ShowsEachFrameOnTimeWrapsAndEndsOnTheStartFrame) {
     const ScheduleCase& c = GetParam();
     ASSERT_TRUE(LoadTrack(8000, 16000));
     Frames(c.frameCount, c.start);
-    doc.m_nFrameRate = c.frameRate;
-    doc.m_bShowEveryFrame = 1;
+    DocFields(doc).m_nFrameRate = c.frameRate;
+    DocFields(doc).m_bShowEveryFrame = 1;
     const std::uint32_t t0 = RunPlay();
 
     EXPECT_EQ(timed.Frames(), c.frames);
@@ -104,7 +104,7 @@ TEST_P(PlaySchedule, ShowsEachFrameOnTimeWrapsAndEndsOnTheStartFrame) {
         due.push_back(std::uint32_t(i) * period);
     }
     EXPECT_EQ(timed.Times(t0), due);
-    EXPECT_EQ(doc.m_nCurFrame, c.start);
+    EXPECT_EQ(doc.CurFrame(), c.start);
     EXPECT_TRUE(timed.Frames(HINT_CANVAS | HINT_TIMELINE).empty()) << "ended on the start frame: no restore";
     EXPECT_EQ(status, (std::vector<std::string>{kPlaying, "Finished."}));
     EXPECT_EQ(Spans(), c.spans);
@@ -142,13 +142,13 @@ TEST_F(Play, WithoutEveryFrameALateFrameMakesTheScheduleCatchUp) {
     EXPECT_EQ(timed.Frames(), (std::vector<int>{5, 6, 7, 8, 9}));
     EXPECT_EQ(timed.Times(t0), (std::vector<std::uint32_t>{0, 100, 200, 300, 400}));
     EXPECT_EQ(timed.Frames(HINT_CANVAS | HINT_TIMELINE), std::vector<int>{4});
-    EXPECT_EQ(doc.m_nCurFrame, 4);
+    EXPECT_EQ(doc.CurFrame(), 4);
     EXPECT_EQ(status.back(), "Finished.");
 }
 
 TEST_F(Play, WithEveryFrameSlowRepaintsShowAllFramesLate) {
     Frames(6, 1);
-    doc.m_bShowEveryFrame = 1;
+    DocFields(doc).m_bShowEveryFrame = 1;
     timed.repaintMs = 100;
     const std::uint32_t t0 = RunPlay();
     EXPECT_EQ(timed.Frames(), (std::vector<int>{2, 3, 4, 5, 0, 1}));
@@ -158,7 +158,7 @@ TEST_F(Play, WithEveryFrameSlowRepaintsShowAllFramesLate) {
 
 TEST_F(Play, WaitingSleepsUntilShortlyBeforeEachFrame) {
     Frames(20, 0);
-    doc.m_bShowEveryFrame = 1;
+    DocFields(doc).m_bShowEveryFrame = 1;
     RunPlay();
     const std::uint64_t waited = 19 * 40;
     EXPECT_GE(clock.SleptMs(), waited - 19 * (FrameTimer::kSpinMs + 1));
@@ -173,7 +173,7 @@ TEST_F(Play, ScheduleHoldsAcrossTheClocksWrap) {
     TimedView view(doc, wrapping);
     doc.AddView(&view);
     Frames(4, 0);
-    doc.m_bShowEveryFrame = 1;
+    DocFields(doc).m_bShowEveryFrame = 1;
     const std::uint32_t t0 = wrapping.Peek();
     Run(ID_FRAME_PLAY);
     doc.RemoveView(&view);
@@ -192,7 +192,7 @@ TEST_F(Play, KeyPressStopsTheSoundAndReturnsToTheStartFrame) {
     EXPECT_EQ(waveOut.log->calls.back(), "reset");
     EXPECT_EQ(status, (std::vector<std::string>{kPlaying, "Stopped."}));
     EXPECT_EQ(timed.Frames(HINT_CANVAS | HINT_TIMELINE), std::vector<int>{2});
-    EXPECT_EQ(doc.m_nCurFrame, 2);
+    EXPECT_EQ(doc.CurFrame(), 2);
 }
 
 TEST_F(Play, KeyPressWithTheSoundOffLeavesTheDeviceAlone) {
@@ -213,7 +213,7 @@ TEST_F(Play, QuittingBetweenFramesEndsTheRun) {
     RunPlay();
     EXPECT_EQ(events.Calls(), 2);
     EXPECT_EQ(waveOut.log->calls.back(), "reset");
-    EXPECT_EQ(doc.m_nCurFrame, 2);
+    EXPECT_EQ(doc.CurFrame(), 2);
 }
 
 TEST_F(Play, NewAnimationBetweenFramesEndsTheRunWithoutRestoring) {
@@ -227,8 +227,8 @@ TEST_F(Play, NewAnimationBetweenFramesEndsTheRunWithoutRestoring) {
     RunPlay();
 
     EXPECT_EQ(events.Calls(), 2);
-    EXPECT_EQ(doc.m_nFrameCount, 1);
-    EXPECT_EQ(doc.m_nCurFrame, 0);
+    EXPECT_EQ(doc.FrameCount(), 1);
+    EXPECT_EQ(doc.CurFrame(), 0);
     for (const TimedView::Update& u : timed.updates) {
         EXPECT_LT(u.frame, u.frameCount);
     }
@@ -240,7 +240,7 @@ TEST_F(Play, FramesDeletedBetweenFramesNeverLeaveTheCurrentFrameOutside) {
     Frames(6, 5);
     events.OnDispatch([&](int call) {
         if (call == 2) {
-            while (doc.m_nFrameCount > 3) {
+            while (doc.FrameCount() > 3) {
                 ASSERT_TRUE(Run(ID_FRAME_DELETE));
             }
         }
@@ -251,13 +251,13 @@ TEST_F(Play, FramesDeletedBetweenFramesNeverLeaveTheCurrentFrameOutside) {
         ASSERT_GE(u.frame, 0);
         EXPECT_LT(u.frame, u.frameCount);
     }
-    EXPECT_EQ(doc.m_nCurFrame, 2) << "the start frame is gone: the last frame stands in for it";
+    EXPECT_EQ(doc.CurFrame(), 2) << "the start frame is gone: the last frame stands in for it";
     EXPECT_EQ(status.back(), "Finished.");
 }
 
 TEST_F(Play, PlayChosenBetweenFramesDoesNotStartASecondRun) {
     Frames(5, 0);
-    doc.m_bShowEveryFrame = 1;
+    DocFields(doc).m_bShowEveryFrame = 1;
     events.OnDispatch([&](int call) {
         if (call == 1) {
             Run(ID_FRAME_PLAY);

@@ -33,7 +33,7 @@ class SpanChoice : public PlaybackFixture, public ::testing::WithParamInterface<
 TEST_P(SpanChoice, StopsTheDeviceAndPlaysTheFramesSamples) {
     const SpanCase& c = GetParam();
     ASSERT_TRUE(LoadTrack(c.rate, 8000));
-    doc.m_nFrameRate = c.frameRate;
+    DocFields(doc).m_nFrameRate = c.frameRate;
     waveOut.log->calls.clear();
     EXPECT_EQ(doc.PlaySoundSpan(c.first, c.count), 0);
     if (c.offset < 0) {

@@ -56,19 +56,20 @@ void DocFixture::NewAnimation(int width, int height) {
 }
 
 void DocFixture::MakeFrames(int count, int current) {
-    while (doc.m_nFrameCount < count) {
+    while (doc.FrameCount() < count) {
         ASSERT_TRUE(Run(ID_FRAME_ADD));
     }
     for (int i = 0; i < count; ++i) {
-        doc.m_frames[i].Fill(std::uint8_t(i));
+        DocFields(doc).m_frames[i].Fill(std::uint8_t(i));
     }
-    doc.m_nCurFrame = current;
+    DocFields(doc).m_nCurFrame = current;
+    DocFields(doc).m_history.Clear();
     doc.SetModifiedFlag(false);
     view.hints.clear();
     prompt.Clear();
 }
 
 std::vector<std::uint8_t> DocFixture::FrameBytes(int frame) const {
-    const Frame& f = doc.m_frames[frame];
+    const Frame& f = doc.GetFrame(frame);
     return {f.GetPixels(), f.GetPixels() + PixelCount(f.GetWidth(), f.GetHeight())};
 }

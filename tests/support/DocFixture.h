@@ -2,6 +2,7 @@
 
 #include "doc/CNewAnimationDlg.h"
 #include "doc/COrvaneDoc.h"
+#include "support/DocFields.h"
 #include "framework/CView.h"
 #include "framework/CommandIds.h"
 #include "framework/MemoryGauge.h"
@@ -47,13 +48,14 @@ protected:
     // Runs New through the New Animation dialog with the given size.
     void NewAnimation(int width, int height);
     // Adds frames until there are `count`, each filled with its index, and makes `current` current;
-    // the document is then unmodified and the recorded hints and prompts are cleared.
+    // the document is then unmodified with an empty history, and the recorded hints and prompts are
+    // cleared.
     void MakeFrames(int count, int current);
     // Runs a command as a key press or menu item would: only when its rule enables it.
     bool Run(int id) { return doc.Commands().Execute(id); }
     bool Enabled(int id) const { return doc.Commands().Query(id).enabled; }
 
-    std::uint8_t* Pixels(int frame) { return doc.m_frames[frame].GetPixels(); }
+    std::uint8_t* Pixels(int frame) { return DocFields(doc).m_frames[frame].GetPixels(); }
     std::vector<std::uint8_t> FrameBytes(int frame) const;
 
     ScriptedPrompt prompt;

@@ -1,4 +1,5 @@
 // The application's start-up and its main window, with scripted dialogs, prompts and file choosers.
+#include "support/ShownTitle.h"
 #include "support/DocFixture.h"
 
 #include "canvas/CBrushBar.h"
@@ -73,10 +74,10 @@ protected:
         other.SetServices(p, d, m);
         d.Then(NewSize(64, 48));
         other.OnNewDocument();
-        while (other.m_nFrameCount < frames) {
+        while (other.FrameCount() < frames) {
             other.OnAddFrame();
         }
-        other.m_nCurFrame = 0;
+        DocFields(other).m_nCurFrame = 0;
         const std::string path = dir.Path(name);
         EXPECT_TRUE(other.OnSaveDocument(path));
         return path;
@@ -125,9 +126,9 @@ TEST_F(MainWindow, FileOnTheCommandLineOpensDirectlyInAMaximisedWindow) {
     frame = app.MainFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(dialogs.Shown(), std::vector<int>{DisclaimerDlgData::IDD}); // no start dialog
-    EXPECT_EQ(frame->windowTitle(), "walk.anm - Tamblin");
+    EXPECT_EQ(ShownTitle(*frame), "walk.anm - Tamblin");
     EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(app.Doc().m_nFrameCount, 3);
+    EXPECT_EQ(app.Doc().FrameCount(), 3);
     EXPECT_EQ(app.Docs().RecentFiles()[0], path);
 }
 
@@ -165,14 +166,14 @@ TEST_F(MainWindow, StartDialogOffersTheRecentFilesAndOpensTheChosenOne) {
         &offered));
     ASSERT_TRUE(app.InitInstance({}));
     EXPECT_EQ(offered, (std::vector<std::string>{b, a}));
-    EXPECT_EQ(app.Doc().m_nFrameCount, 2);
+    EXPECT_EQ(app.Doc().FrameCount(), 2);
     EXPECT_EQ(files.Asked(), 0);
 }
 
 TEST_F(MainWindow, NewAnimationFromTheStartDialog) {
     StartNew();
-    EXPECT_EQ(frame->windowTitle(), "Untitled - Tamblin");
-    EXPECT_EQ(app.Doc().m_nWidth, 68);
+    EXPECT_EQ(ShownTitle(*frame), "Untitled - Tamblin");
+    EXPECT_EQ(app.Doc().Width(), 68);
     EXPECT_EQ(frame->statusBar()->currentMessage(), "Ready");
     EXPECT_EQ(frame->BrushBar()->FrameNumberBox()->text(), "1");
     EXPECT_EQ(frame->Splitter()->sizes().front(), CMainFrame::kTimelineHeight);
@@ -183,7 +184,7 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder) {
     EXPECT_EQ(MenuTexts("File"), (QStringList{"&New", "&Open", "&Save\tCtrl+S", "Save &As...", "&Revert To Saved",
                                               "E&xport", "-", "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...",
                                               "-", "Recent File", "", "", "", "-", "E&xit"}));
-    EXPECT_EQ(MenuTexts("Edit"), (QStringList{"&Undo\tCtrl+Z", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V",
+    EXPECT_EQ(MenuTexts("Edit"), (QStringList{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V",
                                               "Paste &Lines\tCtrl+B", "Box &Selection\tB", "C&lear Frame\tBACKSPACE",
                                               "&Brush Settings"}));
     EXPECT_EQ(MenuTexts("Frames"), (QStringList{"&First Frame\tHOME", "Pre&vious Frame\tLEFT", "&Next Frame\tRIGHT",
@@ -231,21 +232,21 @@ TEST_F(MainWindow, ItemsFollowTheirUpdateRules) {
     EXPECT_TRUE(doc.IsModified());
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
-    EXPECT_EQ(doc.m_nFrameCount, 2);
+    EXPECT_EQ(doc.FrameCount(), 2);
     EXPECT_TRUE(enabled(ID_FRAME_DELETE));
     EXPECT_FALSE(enabled(ID_FRAME_NEXT));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right); // disabled on the last frame: nothing happens
-    EXPECT_EQ(doc.m_nCurFrame, 1);
+    EXPECT_EQ(doc.CurFrame(), 1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
-    EXPECT_EQ(doc.m_nCurFrame, 0);
+    EXPECT_EQ(doc.CurFrame(), 0);
     EXPECT_EQ(frame->BrushBar()->FrameNumberBox()->text(), "1");
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_O);
     EXPECT_TRUE(frame->Action(ID_VIEW_ONION_SKIN)->isChecked());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_6); // onion mode: frame 1 joins the list
-    EXPECT_EQ(doc.m_nOnionCount, 1);
+    EXPECT_EQ(doc.OnionCount(), 1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_EQ(doc.m_bEraser, 1);
+    EXPECT_EQ(doc.EraserOn(), 1);
     EXPECT_TRUE(frame->BrushBar()->RubberButton()->isChecked());
 }
 
@@ -256,10 +257,10 @@ TEST_F(MainWindow, WhileTheTimelineIsActiveDigitsReachTheCanvasAndSpaceDoesNothi
     frame->OnCmdMsg(ID_NEXT_PANE); // F6
     EXPECT_TRUE(frame->TimelineActive());
     EXPECT_FALSE(frame->OnCmdMsg(ID_VIEW_TOGGLE_ERASER));
-    EXPECT_EQ(app.Doc().m_bEraser, 0);
+    EXPECT_EQ(app.Doc().EraserOn(), 0);
     frame->OnCmdMsg(ID_VIEW_ONION_SKIN);
     EXPECT_TRUE(frame->OnCmdMsg(ID_ONION_PLUS1));
-    EXPECT_EQ(app.Doc().m_nOnionCount, 1);
+    EXPECT_EQ(app.Doc().OnionCount(), 1);
     EXPECT_FALSE(frame->TimelineActive());
 }
 
@@ -271,7 +272,7 @@ TEST_F(MainWindow, ModifiedAnimationAsksBeforeItIsReplacedOrClosed) {
     prompt.AnswerNext(CPrompt::Answer::Cancel);
     EXPECT_TRUE(frame->OnCmdMsg(ID_FILE_NEW));
     EXPECT_EQ(prompt.Shown().back(), "Save changes to Untitled?");
-    EXPECT_EQ(app.Doc().m_nFrameCount, 2);
+    EXPECT_EQ(app.Doc().FrameCount(), 2);
 
     // Yes saves through Save As first; the new name goes to the recent files.
     const std::string path = dir.Path("saved.anm");
@@ -281,11 +282,12 @@ TEST_F(MainWindow, ModifiedAnimationAsksBeforeItIsReplacedOrClosed) {
     EXPECT_TRUE(frame->OnCmdMsg(ID_FILE_NEW));
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(files.Suggested(), "Untitled.anm");
-    EXPECT_EQ(app.Doc().m_nWidth, 24);
-    EXPECT_EQ(frame->windowTitle(), "Untitled - Tamblin");
+    EXPECT_EQ(app.Doc().Width(), 24);
+    EXPECT_EQ(ShownTitle(*frame), "Untitled - Tamblin");
     EXPECT_EQ(app.Docs().RecentFiles()[0], path);
 
     app.Doc().OnAddFrame();
+    EXPECT_EQ(ShownTitle(*frame), "Untitled* - Tamblin");
     prompt.AnswerNext(CPrompt::Answer::Cancel);
     EXPECT_FALSE(frame->close());
     EXPECT_TRUE(frame->isVisible());
@@ -306,8 +308,8 @@ TEST_F(MainWindow, RecentFilesShowNewestFirstAndReopen) {
     EXPECT_TRUE(frame->Action(ID_FILE_MRU_FILE1)->text().endsWith("b.anm"));
     EXPECT_TRUE(frame->Action(ID_FILE_MRU_FILE2)->text().endsWith("a.anm"));
     ASSERT_TRUE(frame->OnCmdMsg(ID_FILE_MRU_FILE2));
-    EXPECT_EQ(app.Doc().m_nFrameCount, 2);
-    EXPECT_EQ(frame->windowTitle(), "a.anm - Tamblin");
+    EXPECT_EQ(app.Doc().FrameCount(), 2);
+    EXPECT_EQ(ShownTitle(*frame), "a.anm - Tamblin");
 }
 
 TEST_F(MainWindow, SplitBarStopsFollowingThePointerBelowOneHundredPixels) {

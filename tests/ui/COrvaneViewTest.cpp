@@ -27,7 +27,7 @@ protected:
     QPoint At(int x, int y) { return canvas->Origin() + QPoint(x, y) - Scroll(); }
     // Frame pixel at picture column x and picture row y, counted from the top.
     std::uint8_t& PicturePixel(int frameIndex, int x, int y) {
-        return Pixels(frameIndex)[(doc.m_nHeight - 1 - y) * doc.m_nWidth + x];
+        return Pixels(frameIndex)[(doc.Height() - 1 - y) * doc.Width() + x];
     }
     QRgb Shown(int x, int y) { return canvas->Picture().pixel(x, y); }
 
@@ -39,17 +39,17 @@ TEST_F(CanvasView, FirstPaintSetsUpPaletteTimelineAndPlaybackSettings) {
     canvas = std::make_unique<COrvaneView>(doc, frame);
     canvas->resize(400, 300);
     canvas->show();
-    doc.m_nFrameRate = 30;
-    doc.m_bShowEveryFrame = 1;
-    doc.m_nBrush = 6;
+    DocFields(doc).m_nFrameRate = 30;
+    DocFields(doc).m_bShowEveryFrame = 1;
+    DocFields(doc).m_nBrush = 6;
     NewAnimation(100, 80);
-    doc.m_bOnionSkin = 1; // set after New: the set-up on the next paint does not clear it again
-    EXPECT_EQ(doc.m_nFrameRate, 25);
-    EXPECT_EQ(doc.m_bShowEveryFrame, 0);
-    EXPECT_EQ(doc.m_bViewsReady, 0);
+    DocFields(doc).m_bOnionSkin = 1; // set after New: the set-up on the next paint does not clear it again
+    EXPECT_EQ(doc.FrameRate(), 25);
+    EXPECT_EQ(doc.ShowEveryFrame(), 0);
+    EXPECT_EQ(doc.ViewsReady(), 0);
     view.hints.clear();
     canvas->grab();
-    EXPECT_EQ(doc.m_bViewsReady, 1);
+    EXPECT_EQ(doc.ViewsReady(), 1);
     EXPECT_EQ(frame.refreshes, 1);
     EXPECT_EQ(frame.checked, std::vector<int>{6});
     EXPECT_EQ(view.hints, std::vector<int>{HINT_TIMELINE});
@@ -60,7 +60,7 @@ TEST_F(CanvasView, FirstPaintSetsUpPaletteTimelineAndPlaybackSettings) {
 
 TEST_F(CanvasView, MouseStrokePaintsExactlyWhatTheRasteriserPaints) {
     Open(100, 80);
-    doc.m_nBrush = 7;
+    DocFields(doc).m_nBrush = 7;
     const QPoint press = At(20, 30), move = At(60, 45), release = At(70, 10);
     QTest::mousePress(Port(), Qt::LeftButton, {}, press);
     QTest::mouseMove(Port(), move);
@@ -69,7 +69,7 @@ TEST_F(CanvasView, MouseStrokePaintsExactlyWhatTheRasteriserPaints) {
     Frame expected;
     expected.Create(104, 80);
     expected.Fill(255);
-    const Brush& brush = doc.m_brushes[7];
+    const Brush& brush = doc.GetBrush(7);
     // Painting points: column as shown, height minus the row counted from the top.
     expected.Dab(brush, 20, 80 - 30, 0, 255);
     expected.Stroke(brush, 20, 50, 60, 35, 0, 255);
@@ -92,17 +92,17 @@ TEST_F(CanvasView, MouseStrokePaintsExactlyWhatTheRasteriserPaints) {
 
 TEST_F(CanvasView, EraserStrokesWithTheEraserBrushAndSpaceSwitchesIt) {
     Open(100, 80);
-    doc.m_brushes[9].Set(25, 100); // hard: erases to white across its middle
-    doc.m_frames[0].Fill(0);
+    DocFields(doc).m_brushes[9].Set(25, 100); // hard: erases to white across its middle
+    DocFields(doc).m_frames[0].Fill(0);
     doc.UpdateAllViews(HINT_CANVAS);
     ASSERT_TRUE(canvas->Commands().Execute(ID_VIEW_TOGGLE_ERASER));
-    EXPECT_EQ(doc.m_bEraser, 1);
+    EXPECT_EQ(doc.EraserOn(), 1);
     EXPECT_EQ(frame.checked.back(), 9);
     QTest::mouseClick(Port(), Qt::LeftButton, {}, At(50, 40));
     EXPECT_EQ(PicturePixel(0, 50, 40), 255);
     EXPECT_EQ(PicturePixel(0, 10, 40), 0);
     ASSERT_TRUE(canvas->Commands().Execute(ID_VIEW_TOGGLE_ERASER));
-    EXPECT_EQ(doc.m_bEraser, 0);
+    EXPECT_EQ(doc.EraserOn(), 0);
     EXPECT_EQ(frame.checked.back(), 0);
 }
 
@@ -115,7 +115,7 @@ TEST_F(CanvasView, LargePictureScrollsAndPaintsUnderThePointer) {
     EXPECT_EQ(v->maximum(), 800 - Port()->height());
     h->setValue(h->maximum());
     v->setValue(v->maximum());
-    doc.m_nBrush = 0; // size 2: one pixel, left of the painting point
+    DocFields(doc).m_nBrush = 0; // size 2: one pixel, left of the painting point
     const QPoint pointer(Port()->width() - 5, Port()->height() - 5);
     QTest::mouseClick(Port(), Qt::LeftButton, {}, pointer);
     const int x = pointer.x() + h->value();
@@ -129,7 +129,7 @@ TEST_F(CanvasView, LargePictureScrollsAndPaintsUnderThePointer) {
 
 TEST_F(CanvasView, PressOnTheTopRowPaintsTheTopRows) {
     Open(100, 80);
-    doc.m_nBrush = 6; // size 10
+    DocFields(doc).m_nBrush = 6; // size 10
     QTest::mouseClick(Port(), Qt::LeftButton, {}, At(50, 0));
     // Painting point row is H, just outside: the dab covers frame rows H - 5 to H - 1, the picture's top rows.
     EXPECT_LT(PicturePixel(0, 50, 0), 255);
@@ -140,9 +140,9 @@ TEST_F(CanvasView, PressOnTheTopRowPaintsTheTopRows) {
 TEST_F(CanvasView, OnionSkinComposesRedAndGreenFromTheProductAndBlueFromTheFrame) {
     Open(8, 4); // 12 x 4
     MakeFrames(3, 1);
-    doc.m_frames[0].Fill(255);
-    doc.m_frames[1].Fill(255);
-    doc.m_frames[2].Fill(255);
+    DocFields(doc).m_frames[0].Fill(255);
+    DocFields(doc).m_frames[1].Fill(255);
+    DocFields(doc).m_frames[2].Fill(255);
     PicturePixel(1, 0, 0) = 0;   // a line of the current frame
     PicturePixel(0, 1, 0) = 0;   // a line of the frame before
     PicturePixel(2, 2, 0) = 100; // a gray line of the frame after
@@ -165,7 +165,7 @@ TEST_F(CanvasView, DigitKeysFlipForAMomentOrEditTheOnionList) {
     doc.UpdateAllViews(HINT_CANVAS);
     ASSERT_TRUE(canvas->Commands().Execute(ID_ONION_PLUS1));
     EXPECT_EQ(Shown(0, 0), qRgb(3, 3, 3)); // frame 3 for a moment
-    EXPECT_EQ(doc.m_nCurFrame, 2);
+    EXPECT_EQ(doc.CurFrame(), 2);
     ASSERT_TRUE(canvas->Commands().Execute(ID_ONION_PLUS4));
     EXPECT_EQ(Shown(0, 0), qRgb(4, 4, 4)); // past the end: the last frame
     canvas->OnKeyUp();
@@ -176,10 +176,10 @@ TEST_F(CanvasView, DigitKeysFlipForAMomentOrEditTheOnionList) {
     ASSERT_TRUE(canvas->Commands().Execute(ID_ONION_MINUS1));
     ASSERT_TRUE(canvas->Commands().Execute(ID_ONION_PLUS4)); // frame 6 does not exist
     ASSERT_TRUE(canvas->Commands().Execute(ID_ONION_CURRENT));
-    EXPECT_EQ(doc.m_nOnionCount, 1);
-    EXPECT_EQ(doc.m_anOnionFrames[0], 1);
+    EXPECT_EQ(doc.OnionCount(), 1);
+    EXPECT_EQ(doc.OnionFrame(0), 1);
     ASSERT_TRUE(canvas->Commands().Execute(ID_ONION_MINUS1));
-    EXPECT_EQ(doc.m_nOnionCount, 0);
+    EXPECT_EQ(doc.OnionCount(), 0);
 }
 
 TEST_F(CanvasView, CtrlDragScrubsInScreenWidthCells) {
@@ -192,13 +192,13 @@ TEST_F(CanvasView, CtrlDragScrubsInScreenWidthCells) {
     for (const Case c : {Case{20, 85, 12}, Case{20, -39, 10}, Case{100, 95, 19}, Case{20, 2000, 19}, Case{20, -900, 0}}) {
         Open(8, 4);
         MakeFrames(c.frames, 10);
-        doc.m_bBoxSelect = 1; // Ctrl wins over box mode
-        const int boxLeft = doc.m_nBoxLeft;
+        DocFields(doc).m_bBoxSelect = 1; // Ctrl wins over box mode
+        const int boxLeft = doc.BoxLeft();
         QTest::mousePress(Port(), Qt::LeftButton, Qt::ControlModifier, QPoint(100, 10));
         QTest::mouseMove(Port(), QPoint(100 + c.drag, 10));
         QTest::mouseRelease(Port(), Qt::LeftButton, Qt::ControlModifier, QPoint(100 + c.drag, 10));
-        EXPECT_EQ(doc.m_nCurFrame, c.expected) << c.frames << " frames, drag " << c.drag;
-        EXPECT_EQ(doc.m_nBoxLeft, boxLeft);
+        EXPECT_EQ(doc.CurFrame(), c.expected) << c.frames << " frames, drag " << c.drag;
+        EXPECT_EQ(doc.BoxLeft(), boxLeft);
         EXPECT_FALSE(doc.IsModified());
         EXPECT_EQ(view.hints.empty(), c.expected == 10);
         EXPECT_TRUE(std::all_of(view.hints.begin(), view.hints.end(), [](int h) { return h == (HINT_CANVAS | HINT_TIMELINE); }));
@@ -213,7 +213,7 @@ TEST_F(CanvasView, BoxCornersStopFortyPixelsShortAndTheWholeBoxStaysInside) {
         QTest::mouseMove(Port(), At(to.x(), to.y()));
         QTest::mouseRelease(Port(), Qt::LeftButton, {}, At(to.x(), to.y()));
     };
-    const auto box = [&] { return QRect(QPoint(doc.m_nBoxLeft, doc.m_nBoxTop), QPoint(doc.m_nBoxRight, doc.m_nBoxBottom)); };
+    const auto box = [&] { return QRect(QPoint(doc.BoxLeft(), doc.BoxTop()), QPoint(doc.BoxRight(), doc.BoxBottom())); };
     drag({12, 12}, {70, 5}); // top-left corner: left would pass right - 40 and stays; top moves
     EXPECT_EQ(box(), QRect(QPoint(10, 3), QPoint(100, 100)));
     drag({100, 100}, {250, 150}); // bottom-right corner

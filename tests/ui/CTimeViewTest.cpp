@@ -119,8 +119,8 @@ TEST_F(TimeViewTest, ScrolledPastTheLastFrameShowsOnlyTheEndLineAtTheLeft) {
     Make(30, 0);
     time->OnHScroll(CTimeView::ScrollCode::ThumbTrack, 20);
     // Frames deleted behind the view's back: m_nFirstFrame is now beyond the animation.
-    doc.m_nFrameCount = 5;
-    doc.m_nCurFrame = 4;
+    DocFields(doc).m_nFrameCount = 5;
+    DocFields(doc).m_nCurFrame = 4;
     doc.UpdateAllViews(HINT_TIMELINE);
     ASSERT_EQ(time->m_nFirstFrame, 20);
 
@@ -134,15 +134,15 @@ TEST_F(TimeViewTest, ScrolledPastTheLastFrameShowsOnlyTheEndLineAtTheLeft) {
 
 TEST_F(TimeViewTest, OnionFramesAreTintedOnlyInOnionMode) {
     Make(5, 0);
-    doc.m_anOnionFrames[0] = 1;
-    doc.m_anOnionFrames[1] = 3; // beyond the list's length
-    doc.m_nOnionCount = 1;
+    DocFields(doc).m_anOnionFrames[0] = 1;
+    DocFields(doc).m_anOnionFrames[1] = 3; // beyond the list's length
+    DocFields(doc).m_nOnionCount = 1;
     const QPoint inCell1(37, 17);
     const QPoint inCell3(77, 17);
 
     EXPECT_EQ(Picture().pixelColor(inCell1), kBackground);
 
-    doc.m_bOnionSkin = 1;
+    DocFields(doc).m_bOnionSkin = 1;
     time->viewport()->update();
     const QImage picture = Picture();
     EXPECT_EQ(picture.pixelColor(inCell1), kOnionFill);
@@ -175,7 +175,7 @@ TEST_F(TimeViewTest, ClickingAndDraggingPicksClampedFrames) {
     QWidget* client = time->viewport();
 
     QTest::mouseClick(client, Qt::LeftButton, {}, QPoint(45, 30));
-    EXPECT_EQ(doc.m_nCurFrame, 2);
+    EXPECT_EQ(doc.CurFrame(), 2);
     EXPECT_EQ(frame.frameNumbers, (std::vector<int>{2, 2}));
     EXPECT_EQ(view.hints, (std::vector<int>{HINT_CANVAS, HINT_CANVAS}));
     EXPECT_EQ(Picture().pixelColor(50, 40), QColor(30, 30, 255)) << "repainted at once";
@@ -187,7 +187,7 @@ TEST_F(TimeViewTest, ClickingAndDraggingPicksClampedFrames) {
     QTest::mouseMove(client, QPoint(-30, 30)); // outside the view: scrubbing has stopped
     QTest::mouseRelease(client, Qt::LeftButton, {}, QPoint(190, 30));
     EXPECT_EQ(frame.frameNumbers, (std::vector<int>{0, 3, 4, 4}));
-    EXPECT_EQ(doc.m_nCurFrame, 4);
+    EXPECT_EQ(doc.CurFrame(), 4);
 
     // Scrolled one cell on, the leftmost cell is frame 1.
     time->OnHScroll(CTimeView::ScrollCode::LineRight, 0);
@@ -201,7 +201,7 @@ TEST_F(TimeViewTest, ClickingAndDraggingPicksClampedFrames) {
     QTest::mouseMove(client, QPoint(25, 30));
     QTest::mouseClick(client, Qt::RightButton, {}, QPoint(25, 30));
     EXPECT_TRUE(frame.frameNumbers.empty());
-    EXPECT_EQ(doc.m_nCurFrame, 1);
+    EXPECT_EQ(doc.CurFrame(), 1);
 }
 
 TEST_F(TimeViewTest, ScrollCodesMoveTheFirstFrameWithinRange) {
@@ -257,7 +257,7 @@ TEST_F(TimeViewTest, ResizeLeavesOneCellOfScrollButAnUpdateNone) {
     Bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(time->m_nFirstFrame, 0);
 
-    doc.m_nFrameCount = 25;
+    DocFields(doc).m_nFrameCount = 25;
     doc.UpdateAllViews(HINT_TIMELINE);
     EXPECT_EQ(time->m_nMaxFirst, 15);
     EXPECT_EQ(Bar()->maximum(), 15);
@@ -303,7 +303,7 @@ TEST_F(TimeViewTest, DegenerateSoundAndSizesPaintWithoutWaveform) {
     for (const Case c : {Case{0, 8000}, Case{25, 0}, Case{25, -5}}) {
         Make(10, 0);
         LoadSound(c.sampleRate, 3200, 255);
-        doc.m_nFrameRate = c.frameRate;
+        DocFields(doc).m_nFrameRate = c.frameRate;
         time->viewport()->update();
         EXPECT_EQ(WavePixels(Picture(), 30), 0) << c.frameRate << " " << c.sampleRate;
     }

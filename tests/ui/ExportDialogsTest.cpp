@@ -388,7 +388,7 @@ TEST(ExportFromTheMainWindow, FileExportWritesEveryFrameWhileTheWindowIsDisabled
     CMainFrame* frame = app.MainFrame();
     COrvaneDoc& doc = app.Doc();
     ASSERT_TRUE(frame->OnCmdMsg(ID_FRAME_ADD));
-    doc.m_frames[1].Fill(17);
+    DocFields(doc).m_frames[1].Fill(17);
 
     QtExportProgress real(frame);
     WatchedProgress progress(real, *frame);

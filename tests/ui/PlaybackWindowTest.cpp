@@ -10,6 +10,7 @@
 #include "shell/COrvaneApp.h"
 #include "shell/CTimeView.h"
 #include "shell/StartDlgData.h"
+#include "support/ShownTitle.h"
 #include "support/DocFixture.h"
 #include "support/FakeClock.h"
 #include "support/FakeWaveOut.h"
@@ -33,7 +34,7 @@ public:
     explicit ShownFrames(COrvaneDoc& doc) : m_doc(doc) {}
     void OnUpdate(int hint) override {
         if (hint == HINT_CANVAS) {
-            frames.push_back(m_doc.m_nCurFrame);
+            frames.push_back(m_doc.CurFrame());
         }
     }
     std::vector<int> frames;
@@ -63,10 +64,10 @@ protected:
         ASSERT_TRUE(app.InitInstance({}));
         frame = app.MainFrame();
         COrvaneDoc& doc = app.Doc();
-        while (doc.m_nFrameCount < frames) {
+        while (doc.FrameCount() < frames) {
             doc.OnAddFrame();
         }
-        doc.m_nCurFrame = current;
+        DocFields(doc).m_nCurFrame = current;
         doc.SetModifiedFlag(false);
         doc.UpdateAllViews(HINT_CANVAS | HINT_TIMELINE);
         frame->Canvas()->grab();
@@ -109,7 +110,7 @@ TEST_F(PlaybackWindow, AnyKeyStopsPlaybackAndDoesNothingElse) {
 
     EXPECT_EQ(status, (std::vector<std::string>{kPlaying, "Stopped."}));
     EXPECT_EQ(shown.frames, std::vector<int>{3});
-    EXPECT_EQ(app.Doc().m_nCurFrame, 2);
+    EXPECT_EQ(app.Doc().CurFrame(), 2);
     EXPECT_EQ(frame->statusBar()->currentMessage(), "Stopped.");
 }
 
@@ -131,7 +132,7 @@ TEST_F(PlaybackWindow, ClicksBetweenFramesAreHandled) {
     ASSERT_GE(shown.frames.size(), 4u);
     EXPECT_EQ(std::vector<int>(shown.frames.begin(), shown.frames.begin() + 4),
               (std::vector<int>{3, 6, 6, 7}));
-    EXPECT_EQ(app.Doc().m_nCurFrame, 2);
+    EXPECT_EQ(app.Doc().CurFrame(), 2);
     EXPECT_EQ(status.back(), "Finished.");
 }
 
@@ -157,9 +158,9 @@ TEST_F(PlaybackWindow, OpeningAnotherAnimationBetweenFramesEndsPlayback) {
     Key(Qt::Key_P);
 
     const COrvaneDoc& doc = app.Doc();
-    EXPECT_EQ(doc.m_nFrameCount, 2);
-    EXPECT_LT(doc.m_nCurFrame, 2);
-    EXPECT_EQ(frame->windowTitle(), "short.anm - Tamblin");
+    EXPECT_EQ(doc.FrameCount(), 2);
+    EXPECT_LT(doc.CurFrame(), 2);
+    EXPECT_EQ(ShownTitle(*frame), "short.anm - Tamblin");
     EXPECT_EQ(status, (std::vector<std::string>{kPlaying, "Stopped."}));
     frame->Canvas()->grab(); // paints the new animation
 }
@@ -226,7 +227,7 @@ TEST_F(PlaybackWindow, LoadScrubSwitchAndPlayWithRealSound) {
         const std::vector<std::uint8_t> cut(sounded.begin(), sounded.end() - kFrame);
         EXPECT_TRUE(std::equal(cut.begin(), cut.end(), frames(6, 1).begin()));
     }
-    EXPECT_EQ(app.Doc().m_nCurFrame, 4);
+    EXPECT_EQ(app.Doc().CurFrame(), 4);
     Key(Qt::Key_S);
     EXPECT_TRUE(sound->isChecked());
 
@@ -234,7 +235,7 @@ TEST_F(PlaybackWindow, LoadScrubSwitchAndPlayWithRealSound) {
     ASSERT_TRUE(recording.Started());
     Key(Qt::Key_P); // 10 frames at 25 per second: back after 400 ms
     EXPECT_EQ(frame->statusBar()->currentMessage(), "Finished.");
-    EXPECT_EQ(app.Doc().m_nCurFrame, 4);
+    EXPECT_EQ(app.Doc().CurFrame(), 4);
     const auto sounded = MonitorRecording::Sounded(recording.StopAfter(400));
 
     // Frames 4 on from the start, cut off at the wrap after about 200 ms, then all of frames 0 to 3.

@@ -69,7 +69,7 @@ TEST_F(Tablet, WithoutAPenTheNoticeShowsOnceAndTheMousePaintsAtFullIntensity) {
     CTabletInput::SetNoticeShown(true);
     EXPECT_EQ(prompt.Shown(), std::vector<std::string>{CTabletInput::kNoTablet});
     EXPECT_FALSE(canvas->TabletOn());
-    doc.m_nBrush = 8;
+    DocFields(doc).m_nBrush = 8;
     StrokeWith(QPointingDevice::primaryPointingDevice(), 0);
     EXPECT_EQ(FrameBytes(0), Expected(255));
 }
@@ -93,11 +93,11 @@ TEST_F(Tablet, AnyPressureStylusIsTheTabletWhateverItsName) {
 
 TEST_F(Tablet, PenPressureSetsTheIntensityAndAMouseAfterItPaintsAtFull) {
     Open();
-    doc.m_nBrush = 8;
+    DocFields(doc).m_nBrush = 8;
     StrokeWith(&pen, 0.4); // 102 of 255
     EXPECT_EQ(FrameBytes(0), Expected(102));
 
-    doc.m_frames[0].Fill(255);
+    DocFields(doc).m_frames[0].Fill(255);
     StrokeWith(&pen, 0.0); // no pressure, no paint
     EXPECT_EQ(FrameBytes(0), std::vector<std::uint8_t>(104 * 80, 255));
 
@@ -108,7 +108,7 @@ TEST_F(Tablet, PenPressureSetsTheIntensityAndAMouseAfterItPaintsAtFull) {
 TEST_F(Tablet, APenMetAfterStartTurnsTabletModeOn) {
     Open();
     EXPECT_FALSE(canvas->TabletOn());
-    doc.m_nBrush = 8;
+    DocFields(doc).m_nBrush = 8;
     StrokeWith(&pen, 0.4);
     EXPECT_TRUE(canvas->TabletOn());
     EXPECT_EQ(FrameBytes(0), Expected(102));
