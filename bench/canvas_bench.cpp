@@ -3,7 +3,7 @@
 #include "canvas/COrvaneView.h"
 #include "doc/CNewAnimationDlg.h"
 #include "doc/COrvaneDoc.h"
-#include "framework/ScriptedDialogRunner.h"
+#include "support/ScriptedDialogRunner.h"
 #include "NoMainFrame.h"
 
 #include <QApplication>

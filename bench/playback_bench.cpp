@@ -6,10 +6,10 @@
 #include "canvas/COrvaneView.h"
 #include "doc/CNewAnimationDlg.h"
 #include "doc/COrvaneDoc.h"
-#include "framework/CFileChooser.h"
-#include "framework/ScriptedDialogRunner.h"
 #include "playback/QtEventPump.h"
 #include "playback/QtWaveMapper.h"
+#include "support/ScriptedDialogRunner.h"
+#include "support/ScriptedFileChooser.h"
 #include "NoMainFrame.h"
 
 #include <QApplication>
