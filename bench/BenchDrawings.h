@@ -3,7 +3,7 @@
 #include "doc/CNewAnimationDlg.h"
 #include "doc/COrvaneDoc.h"
 #include "support/DocFields.h"
-#include "framework/ScriptedDialogRunner.h"
+#include "support/ScriptedDialogRunner.h"
 
 // A 724 x 576 animation of `frames` line drawings, a few strokes each, for the file and export figures.
 struct BenchDrawings {

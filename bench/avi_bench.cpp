@@ -4,7 +4,7 @@
 #include "doc/Frame.h"
 #include "export/CAviWriter.h"
 #include "export/CCompressorChooser.h"
-#include "framework/ScriptedPrompt.h"
+#include "support/ScriptedPrompt.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "doc/CNewAnimationDlg.h"
 #include "doc/COrvaneDoc.h"
 #include "support/DocFields.h"
-#include "framework/ScriptedDialogRunner.h"
+#include "support/ScriptedDialogRunner.h"
 #include "NoMainFrame.h"
 
 #include <QApplication>

@@ -7,10 +7,10 @@
 #include "doc/CNewAnimationDlg.h"
 #include "doc/COrvaneDoc.h"
 #include "support/DocFields.h"
-#include "framework/CFileChooser.h"
-#include "framework/ScriptedDialogRunner.h"
 #include "playback/QtEventPump.h"
 #include "playback/QtWaveMapper.h"
+#include "support/ScriptedDialogRunner.h"
+#include "support/ScriptedFileChooser.h"
 #include "NoMainFrame.h"
 
 #include <QApplication>

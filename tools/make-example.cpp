@@ -3,9 +3,9 @@
 // would write. Usage: tamblin-make-example OUTPUT.anm
 #include "doc/CNewAnimationDlg.h"
 #include "doc/COrvaneDoc.h"
+#include "framework/CDialogRunner.h"
 #include "framework/ConsolePrompt.h"
 #include "framework/MemoryGauge.h"
-#include "framework/ScriptedDialogRunner.h"
 
 #include <cmath>
 #include <cstdio>
@@ -71,6 +71,20 @@ void DrawFrame(COrvaneDoc& doc, int index) {
     Ellipse(doc, kOutlineBrush, centreX, kGround + ry + height, rx, ry);
 }
 
+// Answers New's dialog with the example's picture size; every other dialog is cancelled.
+class ExampleSize : public CDialogRunner {
+public:
+    int DoModal(CDialogData& dialog) override {
+        auto* size = dynamic_cast<CNewAnimationDlg*>(&dialog);
+        if (size == nullptr) {
+            return IDCANCEL;
+        }
+        size->m_nXDim = kWidth;
+        size->m_nYDim = kHeight;
+        return IDOK;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -80,11 +94,7 @@ int main(int argc, char** argv) {
     }
     ConsolePrompt prompt;
     SystemMemoryGauge memory;
-    ScriptedDialogRunner dialogs;
-    dialogs.Then<CNewAnimationDlg>([](CNewAnimationDlg& dlg) {
-        dlg.m_nXDim = kWidth;
-        dlg.m_nYDim = kHeight;
-    });
+    ExampleSize dialogs;
 
     COrvaneDoc doc;
     doc.SetServices(prompt, dialogs, memory);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 // The progress display of an export: shown before the first frame, told about every frame, closed when
 // the export ends. While it is shown the editor takes no input, so the animation cannot change.
@@ -20,17 +19,4 @@ public:
     void Show() override {}
     void SetProgress(const std::string&, int) override {}
     void Close() override {}
-};
-
-// Test double: records "show", "progress TEXT PERCENT" and "close" in order. Tests may add their own
-// entries (the messages shown, say) to see what came while the display was up.
-class RecordingExportProgress : public CExportProgress {
-public:
-    void Show() override { events.push_back("show"); }
-    void SetProgress(const std::string& text, int percent) override {
-        events.push_back("progress " + text + " " + std::to_string(percent));
-    }
-    void Close() override { events.push_back("close"); }
-
-    std::vector<std::string> events;
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <optional>
 #include <string>
 
@@ -10,24 +9,4 @@ public:
     virtual ~CFolderChooser() = default;
     // The chosen folder ending with "/", or nothing when the chooser is cancelled.
     virtual std::optional<std::string> ChooseFolder() = 0;
-};
-
-// Test double: hands out the scripted folders in order; nothing (a cancel) once they run out.
-class ScriptedFolderChooser : public CFolderChooser {
-public:
-    void Then(std::optional<std::string> folder) { m_folders.push_back(std::move(folder)); }
-    std::optional<std::string> ChooseFolder() override {
-        ++m_nShown;
-        if (m_folders.empty()) {
-            return std::nullopt;
-        }
-        std::optional<std::string> folder = std::move(m_folders.front());
-        m_folders.pop_front();
-        return folder;
-    }
-    int Shown() const { return m_nShown; }
-
-private:
-    std::deque<std::optional<std::string>> m_folders;
-    int m_nShown = 0;
 };

@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 // The file dialogs for opening and saving documents and for choosing a sound track. Tests script the
 // chosen paths.
@@ -15,36 +14,4 @@ public:
     virtual std::optional<std::string> ChooseSavePath(const std::string& suggested, const std::string& filter) = 0;
     // The WAV file to load as the sound track, or nothing when cancelled.
     virtual std::optional<std::string> ChooseAudioPath() = 0;
-};
-
-// Test double: hands out the scripted paths in order; nothing (a cancel) once they run out.
-class ScriptedFileChooser : public CFileChooser {
-public:
-    void Then(std::optional<std::string> path) { m_paths.push_back(std::move(path)); }
-    std::optional<std::string> ChooseOpenPath(const std::string&) override { return Next(); }
-    std::optional<std::string> ChooseSavePath(const std::string& suggested, const std::string&) override {
-        m_suggested = suggested;
-        return Next();
-    }
-    std::optional<std::string> ChooseAudioPath() override {
-        ++m_audioAsked;
-        return Next();
-    }
-    int Asked() const { return m_asked; }
-    int AudioAsked() const { return m_audioAsked; }
-    const std::string& Suggested() const { return m_suggested; }
-
-private:
-    std::optional<std::string> Next() {
-        ++m_asked;
-        if (m_next >= m_paths.size()) {
-            return std::nullopt;
-        }
-        return m_paths[m_next++];
-    }
-    std::vector<std::optional<std::string>> m_paths;
-    std::size_t m_next = 0;
-    int m_asked = 0;
-    int m_audioAsked = 0;
-    std::string m_suggested;
 };

@@ -18,13 +18,3 @@ public:
     // Bytes available now: MemAvailable of /proc/meminfo, or physical memory where that is unreadable.
     static std::uint64_t Available();
 };
-
-// Test double with a fixed amount of memory.
-class FixedMemoryGauge : public CMemoryGauge {
-public:
-    explicit FixedMemoryGauge(std::uint64_t bytes) : m_bytes(bytes) {}
-    bool CanAllocate(std::uint64_t bytes) const override { return bytes <= m_bytes; }
-
-private:
-    std::uint64_t m_bytes;
-};

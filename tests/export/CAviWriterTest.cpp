@@ -2,11 +2,11 @@
 #include "support/FileSizeLimit.h"
 #include "export/AviReadBack.h"
 #include "support/DocFixture.h"
+#include "support/ScriptedPrompt.h"
 
 #include "export/AviCompressorList.h"
 #include "export/CAviWriter.h"
 #include "export/CCompressorChooser.h"
-#include "framework/ScriptedPrompt.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

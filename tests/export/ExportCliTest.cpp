@@ -1,8 +1,8 @@
 // tamblin-cli export and codecs, run as a user would, read back with the same tools as the editor's files.
 #include "export/ExportTestSupport.h"
 #include "support/DocFixture.h"
+#include "support/MemorySink.h"
 
-#include "export/ByteSink.h"
 #include "export/CExportDriver.h"
 #include "export/CExportSettingsDlg.h"
 #include "export/SequenceWriters.h"

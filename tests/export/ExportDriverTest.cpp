@@ -1,12 +1,12 @@
 #include "export/ExportTestSupport.h"
 #include "support/DocFixture.h"
+#include "support/MemorySink.h"
+#include "support/RecordingExportProgress.h"
+#include "support/ScriptedCompressorChooser.h"
 
-#include "export/ByteSink.h"
 #include "export/CAviWriter.h"
 #include "export/CExportDriver.h"
-#include "export/CExportProgress.h"
 #include "export/CExportSettingsDlg.h"
-#include "export/ScriptedCompressorChooser.h"
 #include "export/SequenceWriters.h"
 
 #include <filesystem>

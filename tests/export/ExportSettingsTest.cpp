@@ -1,7 +1,7 @@
 #include "export/CExportSettingsDlg.h"
-#include "export/CFolderChooser.h"
-#include "export/ScriptedCompressorChooser.h"
-#include "framework/ScriptedPrompt.h"
+#include "support/ScriptedCompressorChooser.h"
+#include "support/ScriptedFolderChooser.h"
+#include "support/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "export/ExportTestSupport.h"
 #include "support/DocFixture.h"
+#include "support/MemorySink.h"
+#include "support/ScriptedPrompt.h"
 
-#include "export/ByteSink.h"
 #include "export/SequenceWriters.h"
-#include "framework/ScriptedPrompt.h"
 
 #include <filesystem>
 

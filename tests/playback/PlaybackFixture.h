@@ -4,9 +4,8 @@
 #include "support/FakeClock.h"
 #include "support/FakeWaveOut.h"
 #include "support/ScriptedEventPump.h"
+#include "support/ScriptedFileChooser.h"
 #include "support/WaveBytes.h"
-
-#include "framework/CFileChooser.h"
 
 #include <string>
 #include <vector>

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "support/FixedMemoryGauge.h"
+#include "support/ScriptedDialogRunner.h"
+#include "support/ScriptedPrompt.h"
+
 #include "doc/CNewAnimationDlg.h"
 #include "doc/COrvaneDoc.h"
 #include "support/DocFields.h"
 #include "framework/CView.h"
 #include "framework/CommandIds.h"
-#include "framework/MemoryGauge.h"
-#include "framework/ScriptedDialogRunner.h"
-#include "framework/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The application's start-up and its main window, with scripted dialogs, prompts and file choosers.
+#include "WindowFixture.h"
+#include "support/DocFields.h"
 #include "support/ShownTitle.h"
-#include "support/DocFixture.h"
 
 #include "canvas/CBrushBar.h"
 #include "canvas/CBrushSettingsDlg.h"
 #include "canvas/COrvaneView.h"
-#include "framework/CFileChooser.h"
 #include "framework/CProfile.h"
 #include "framework/Messages.h"
 #include "shell/CFrameSplitter.h"
@@ -38,16 +38,6 @@ namespace {
 int Yes(CDialogData&) { return IDOK; }
 int No(CDialogData&) { return IDCANCEL; }
 
-// Scripts the New Animation dialog to make a picture of the given size.
-ScriptedDialogRunner::Step NewSize(int width, int height) {
-    return [=](CDialogData& data) {
-        auto& dlg = dynamic_cast<CNewAnimationDlg&>(data);
-        dlg.m_nXDim = width;
-        dlg.m_nYDim = height;
-        return IDOK;
-    };
-}
-
 ScriptedDialogRunner::Step Start(std::function<void(StartDlgData&)> choose, std::vector<std::string>* offered = nullptr) {
     return [=](CDialogData& data) {
         auto& start = dynamic_cast<StartDlgData&>(data);
@@ -61,40 +51,8 @@ ScriptedDialogRunner::Step Start(std::function<void(StartDlgData&)> choose, std:
 
 } // namespace
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public WindowFixture {
 protected:
-    MainWindow() : profile(dir.Path("tamblin.ini")) {}
-
-    // Saves a small animation of `frames` frames to `name` and returns its path.
-    std::string MakeFile(const std::string& name, int frames) {
-        ScriptedPrompt p;
-        ScriptedDialogRunner d;
-        FixedMemoryGauge m(std::uint64_t(1) << 32);
-        COrvaneDoc other;
-        other.SetServices(p, d, m);
-        d.Then(NewSize(64, 48));
-        other.OnNewDocument();
-        while (other.FrameCount() < frames) {
-            other.OnAddFrame();
-        }
-        DocFields(other).m_nCurFrame = 0;
-        const std::string path = dir.Path(name);
-        EXPECT_TRUE(other.OnSaveDocument(path));
-        return path;
-    }
-    // Starts the program through the start dialog's "Create New Animation".
-    void StartNew() {
-        dialogs.Then(Yes);
-        dialogs.Then(Start([](StartDlgData& s) { s.m_bNew = true; }));
-        dialogs.Then(NewSize(64, 48));
-        ASSERT_TRUE(app.InitInstance({}));
-        frame = app.MainFrame();
-        ASSERT_NE(frame, nullptr);
-        frame->Canvas()->grab();
-        // Keys reach the window's shortcuts only while it is the active window.
-        QApplication::setActiveWindow(frame);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    }
     QStringList MenuTexts(const QString& menu) {
         QStringList texts;
         for (QAction* a : frame->menuBar()->findChild<QMenu*>(menu)->actions()) {
@@ -102,25 +60,17 @@ protected:
         }
         return texts;
     }
-
-    TempDir dir;
-    CProfile profile;
-    ScriptedPrompt prompt;
-    ScriptedDialogRunner dialogs;
-    ScriptedFileChooser files;
-    COrvaneApp app{prompt, dialogs, files, profile};
-    CMainFrame* frame = nullptr;
 };
 
 TEST_F(MainWindow, DecliningTheDisclaimerEndsBeforeAnyWindow) {
     dialogs.Then(No);
-    EXPECT_FALSE(app.InitInstance({MakeFile("a.anm", 1)}));
+    EXPECT_FALSE(app.InitInstance({SaveAnimation("a.anm", 1)}));
     EXPECT_EQ(app.MainFrame(), nullptr);
     EXPECT_EQ(dialogs.Shown(), std::vector<int>{DisclaimerDlgData::IDD});
 }
 
 TEST_F(MainWindow, FileOnTheCommandLineOpensDirectlyInAMaximisedWindow) {
-    const std::string path = MakeFile("walk.anm", 3);
+    const std::string path = SaveAnimation("walk.anm", 3);
     dialogs.Then(Yes);
     ASSERT_TRUE(app.InitInstance({path}));
     frame = app.MainFrame();
@@ -153,7 +103,7 @@ TEST_F(MainWindow, StartUpEndsWheneverNoWindowComesAbout) {
 }
 
 TEST_F(MainWindow, StartDialogOffersTheRecentFilesAndOpensTheChosenOne) {
-    const std::string a = MakeFile("a.anm", 2), b = MakeFile("b.anm", 4);
+    const std::string a = SaveAnimation("a.anm", 2), b = SaveAnimation("b.anm", 4);
     profile.WriteProfileString("Recent File List", "File1", b);
     profile.WriteProfileString("Recent File List", "File3", a);
     std::vector<std::string> offered;
@@ -298,7 +248,7 @@ TEST_F(MainWindow, ModifiedAnimationAsksBeforeItIsReplacedOrClosed) {
 
 TEST_F(MainWindow, RecentFilesShowNewestFirstAndReopen) {
     StartNew();
-    const std::string a = MakeFile("a.anm", 2), b = MakeFile("b.anm", 3);
+    const std::string a = SaveAnimation("a.anm", 2), b = SaveAnimation("b.anm", 3);
     files.Then(a);
     ASSERT_TRUE(frame->OnCmdMsg(ID_FILE_OPEN));
     files.Then(b);

@@ -1,7 +1,7 @@
 // The timeline strip: cells, onion tint, marker, waveform, picking frames, scrolling and digit keys.
 #include "shell/CTimeView.h"
 
-#include "shell/CMainFrameCalls.h"
+#include "FakeMainFrame.h"
 #include "support/DocFixture.h"
 
 #include <QImage>
@@ -14,19 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Records what the timeline asks of the main window.
-class RecordingMainFrame : public CMainFrameCalls {
-public:
-    void RefreshBrushButtons() override {}
-    void CheckBrushButton(int) override {}
-    void ForwardOnionKey(int offset) override { onionKeys.push_back(offset); }
-    void ShowFrameNumber(int frame) override { frameNumbers.push_back(frame); }
-    void SetMessageText(const char*) override {}
-
-    std::vector<int> onionKeys;
-    std::vector<int> frameNumbers;
-};
 
 const QColor kBackground(200, 200, 200);
 const QColor kGrid(128, 128, 128);
@@ -88,7 +75,7 @@ protected:
         doc.m_bSoundLoaded = 1;
     }
 
-    RecordingMainFrame frame;
+    FakeMainFrame frame;
     std::unique_ptr<CTimeView> time;
 };
 

@@ -1,4 +1,5 @@
 // The editor's modal dialogs driven offscreen with real input: texts typed into edits, buttons clicked.
+#include "support/ScriptedPrompt.h"
 #include "support/WhenModal.h"
 #include "canvas/BrushSettingsDialog.h"
 #include "canvas/CBrushSettingsDlg.h"
@@ -6,7 +7,6 @@
 #include "doc/CNewAnimationDlg.h"
 #include "doc/FrameSettingsDialog.h"
 #include "doc/NewAnimationDialog.h"
-#include "framework/ScriptedPrompt.h"
 #include "shell/AboutDialog.h"
 #include "shell/AboutDlgData.h"
 #include "shell/CDisclaimerDlg.h"

@@ -1,22 +1,18 @@
 // The export's dialogs and the File > Export command driven offscreen: Export Settings, the folder chooser,
 // the progress dialog, and a whole export from the main window.
+#include "WindowFixture.h"
+#include "support/ScriptedCompressorChooser.h"
+#include "support/ScriptedFolderChooser.h"
 #include "support/WhenModal.h"
-#include "support/DocFixture.h"
 
 #include "export/CDChooseFolder.h"
 #include "export/CExportProgressDlg.h"
 #include "export/CExportSettingsDlg.h"
-#include "export/CFolderChooser.h"
 #include "export/ExportSettingsDialog.h"
 #include "export/QtExportProgress.h"
 #include "export/QtFolderChooser.h"
-#include "export/ScriptedCompressorChooser.h"
-#include "framework/CFileChooser.h"
-#include "framework/CProfile.h"
 #include "shell/CMainFrame.h"
-#include "shell/COrvaneApp.h"
 #include "shell/QtDialogRunner.h"
-#include "shell/StartDlgData.h"
 
 #include <QAction>
 #include <QApplication>
@@ -368,24 +364,10 @@ private:
 
 } // namespace
 
-TEST(ExportFromTheMainWindow, FileExportWritesEveryFrameWhileTheWindowIsDisabled) {
-    TempDir dir;
-    CProfile profile(dir.Path("tamblin.ini"));
-    ScriptedPrompt prompt;
-    ScriptedDialogRunner dialogs;
-    ScriptedFileChooser files;
-    COrvaneApp app(prompt, dialogs, files, profile);
-    dialogs.Then([](CDialogData&) { return IDOK; });
-    dialogs.Then([](CDialogData& data) {
-        dynamic_cast<StartDlgData&>(data).m_bNew = true;
-        return StartDlgData::kChosenResult;
-    });
-    dialogs.Then<CNewAnimationDlg>([](CNewAnimationDlg& dlg) {
-        dlg.m_nXDim = 64;
-        dlg.m_nYDim = 48;
-    });
-    ASSERT_TRUE(app.InitInstance({}));
-    CMainFrame* frame = app.MainFrame();
+using ExportFromTheMainWindow = WindowFixture;
+
+TEST_F(ExportFromTheMainWindow, FileExportWritesEveryFrameWhileTheWindowIsDisabled) {
+    ASSERT_NO_FATAL_FAILURE(StartWithNewAnimation());
     COrvaneDoc& doc = app.Doc();
     ASSERT_TRUE(frame->OnCmdMsg(ID_FRAME_ADD));
     DocFields(doc).m_frames[1].Fill(17);

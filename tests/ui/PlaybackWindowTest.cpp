@@ -1,17 +1,14 @@
 // Play and the sound track in the main window: the key that stops playback, the events handled between
 // frames, commands that replace the animation or close the window meanwhile, and real sound.
 #include "MonitorRecording.h"
+#include "WindowFixture.h"
 
 #include "canvas/COrvaneView.h"
-#include "framework/CFileChooser.h"
-#include "framework/CProfile.h"
 #include "playback/QtEventPump.h"
 #include "shell/CMainFrame.h"
-#include "shell/COrvaneApp.h"
 #include "shell/CTimeView.h"
-#include "shell/StartDlgData.h"
+#include "support/DocFields.h"
 #include "support/ShownTitle.h"
-#include "support/DocFixture.h"
 #include "support/FakeClock.h"
 #include "support/FakeWaveOut.h"
 #include "support/WaveBytes.h"
@@ -45,24 +42,13 @@ private:
 
 } // namespace
 
-class PlaybackWindow : public ::testing::Test {
+class PlaybackWindow : public WindowFixture {
 protected:
-    PlaybackWindow() : profile(dir.Path("tamblin.ini")) {}
     ~PlaybackWindow() override { app.Doc().RemoveView(&shown); }
 
     // Starts the program on a new animation of `frames` frames with frame `current` current.
     void Start(int frames, int current) {
-        dialogs.Then([](CDialogData&) { return IDOK; });
-        dialogs.Then([](CDialogData& data) {
-            dynamic_cast<StartDlgData&>(data).m_bNew = true;
-            return StartDlgData::kChosenResult;
-        });
-        dialogs.Then<CNewAnimationDlg>([](CNewAnimationDlg& dlg) {
-            dlg.m_nXDim = 64;
-            dlg.m_nYDim = 48;
-        });
-        ASSERT_TRUE(app.InitInstance({}));
-        frame = app.MainFrame();
+        ASSERT_NO_FATAL_FAILURE(StartWithNewAnimation());
         COrvaneDoc& doc = app.Doc();
         while (doc.FrameCount() < frames) {
             doc.OnAddFrame();
@@ -70,9 +56,7 @@ protected:
         DocFields(doc).m_nCurFrame = current;
         doc.SetModifiedFlag(false);
         doc.UpdateAllViews(HINT_CANVAS | HINT_TIMELINE);
-        frame->Canvas()->grab();
-        QApplication::setActiveWindow(frame);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_NO_FATAL_FAILURE(ShowActive());
         doc.AddView(&shown);
         doc.SetStatusTextHandler([this](const char* text) {
             status.emplace_back(text);
@@ -88,17 +72,10 @@ protected:
         QTest::mouseClick(frame->Timeline()->viewport(), Qt::LeftButton, {}, QPoint(20 * cell + 10, 40));
     }
 
-    TempDir dir;
-    CProfile profile;
-    ScriptedPrompt prompt;
-    ScriptedDialogRunner dialogs;
-    ScriptedFileChooser files;
     FakeWaveMapper waveOut;
     FakeClock clock;
     QtEventPump events;
-    COrvaneApp app{prompt, dialogs, files, profile};
     ShownFrames shown{app.Doc()};
-    CMainFrame* frame = nullptr;
     std::vector<std::string> status;
 };
 
@@ -139,20 +116,7 @@ TEST_F(PlaybackWindow, ClicksBetweenFramesAreHandled) {
 TEST_F(PlaybackWindow, OpeningAnotherAnimationBetweenFramesEndsPlayback) {
     Start(8, 6);
     UseFakeTimeAndSound();
-    const std::string other = dir.Path("short.anm");
-    {
-        ScriptedPrompt p;
-        ScriptedDialogRunner d;
-        COrvaneDoc small;
-        small.SetServices(p, d, small.Memory());
-        d.Then<CNewAnimationDlg>([](CNewAnimationDlg& dlg) {
-            dlg.m_nXDim = 32;
-            dlg.m_nYDim = 24;
-        });
-        ASSERT_TRUE(small.OnNewDocument());
-        small.OnAddFrame();
-        ASSERT_TRUE(small.OnSaveDocument(other));
-    }
+    const std::string other = SaveAnimation("short.anm", 2, 32, 24);
     files.Then(other);
     QTimer::singleShot(0, [this] { frame->OnCmdMsg(ID_FILE_OPEN); });
     Key(Qt::Key_P);

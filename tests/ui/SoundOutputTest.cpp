@@ -2,12 +2,12 @@
 // samples of the requested frames are what played.
 #include "MonitorRecording.h"
 
-#include "framework/CFileChooser.h"
 #include "playback/QtEventPump.h"
 #include "playback/QtWaveMapper.h"
 #include "playback/QtWaveOut.h"
 #include "playback/SteadyClock.h"
 #include "support/DocFixture.h"
+#include "support/ScriptedFileChooser.h"
 #include "support/WaveBytes.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CPrompt.h"
+#include "framework/CPrompt.h"
 
 #include <deque>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CCompressorChooser.h"
+#include "export/CCompressorChooser.h"
 
 #include <deque>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CDialogRunner.h"
+#include "framework/CDialogRunner.h"
 
 #include <deque>
 #include <functional>
