@@ -16,6 +16,8 @@
 // View hints: bits of UpdateAllViews' hint; each view acts on its own bit only.
 constexpr int HINT_CANVAS = 1;   // rebuild the canvas picture of the current frame and repaint
 constexpr int HINT_TIMELINE = 2; // recompute the timeline and show the frame number
+// Playback shows another frame: the timeline moves its marker and shows the frame number, nothing more.
+constexpr int HINT_FRAME_SHOWN = 4;
 
 class CCompressorChooser;
 class CExportProgress;

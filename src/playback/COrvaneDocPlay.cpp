@@ -13,7 +13,7 @@ constexpr const char* kStopped = "Stopped.";
 constexpr const char* kFinished = "Finished.";
 
 // How a run ended.
-enum class RunEnd { Finished, KeyPressed, Quitting, Replaced };
+enum class RunEnd { Finished, Stopped, Quitting, Replaced };
 
 } // namespace
 
@@ -46,12 +46,13 @@ void COrvaneDoc::OnPlay() {
             }
             m_nCurFrame = 0;
         }
-        UpdateAllViews(HINT_CANVAS);
+        UpdateAllViews(HINT_CANVAS | HINT_FRAME_SHOWN);
 
         const EventPump::Pending pending =
             m_pEvents != nullptr ? m_pEvents->DispatchPending() : EventPump::Pending::Nothing;
-        if (pending == EventPump::Pending::KeyDown) {
-            end = RunEnd::KeyPressed;
+        // A key or a click ends the run: neither reaches the frame now playing.
+        if (pending == EventPump::Pending::KeyDown || pending == EventPump::Pending::MouseDown) {
+            end = RunEnd::Stopped;
             break;
         }
         if (pending == EventPump::Pending::Quit) {

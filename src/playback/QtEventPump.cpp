@@ -5,14 +5,20 @@
 
 EventPump::Pending QtEventPump::DispatchPending() {
     m_keyDown = false;
+    m_mouseDown = false;
     m_quit = false;
     qApp->installEventFilter(this);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    qApp->removeEventFilter(this);
+    if (!m_awaitingRelease) {
+        qApp->removeEventFilter(this);
+    }
     if (m_quit || QCoreApplication::closingDown()) {
         return Pending::Quit;
     }
-    return m_keyDown ? Pending::KeyDown : Pending::Nothing;
+    if (m_keyDown) {
+        return Pending::KeyDown;
+    }
+    return m_mouseDown ? Pending::MouseDown : Pending::Nothing;
 }
 
 bool QtEventPump::eventFilter(QObject* watched, QEvent* event) {
@@ -40,6 +46,27 @@ bool QtEventPump::eventFilter(QObject* watched, QEvent* event) {
         m_keyDown = true;
         return true;
     }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TabletPress:
+    case QEvent::NonClientAreaMouseButtonPress:
+        if (QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr) {
+            return false;
+        }
+        m_mouseDown = true;
+        m_awaitingRelease = true;
+        return true;
+    case QEvent::MouseButtonRelease:
+    case QEvent::TabletRelease:
+    case QEvent::NonClientAreaMouseButtonRelease:
+        if (!m_awaitingRelease) {
+            return false;
+        }
+        if (static_cast<QSinglePointEvent*>(event)->buttons() == Qt::NoButton) {
+            m_awaitingRelease = false;
+            qApp->removeEventFilter(this);
+        }
+        return true;
     default:
         return QObject::eventFilter(watched, event);
     }

@@ -96,15 +96,54 @@ QSize CTimeView::sizeHint() const {
 }
 
 void CTimeView::OnUpdate(int hint) {
-    if ((hint & HINT_TIMELINE) == 0) {
-        return;
+    if (hint & HINT_TIMELINE) {
+        m_nVisibleCells = viewport()->width() / kCellWidth;
+        m_nMaxFirst = std::max(m_doc.FrameCount() - m_nVisibleCells, 0);
+        // A range of 0 to 0 would hide the thumb; the bar keeps one step of room instead.
+        SetScrollRange(m_nMaxFirst == 0 ? 1 : m_nMaxFirst);
+        m_frame.ShowFrameNumber(m_doc.CurFrame());
+        if (m_doc.CurFrame() != m_nMarkedFrame) {
+            ScrollToCurrentFrame();
+        }
+        viewport()->update();
+    } else if (hint & HINT_FRAME_SHOWN) {
+        m_frame.ShowFrameNumber(m_doc.CurFrame());
+        if (!ScrollToCurrentFrame()) {
+            // Only the marker moves: the cells it leaves and enters are painted again.
+            viewport()->update(MarkerRect(m_nMarkedFrame));
+            viewport()->update(MarkerRect(m_doc.CurFrame()));
+        }
     }
-    m_nVisibleCells = viewport()->width() / kCellWidth;
-    m_nMaxFirst = std::max(m_doc.FrameCount() - m_nVisibleCells, 0);
-    // A range of 0 to 0 would hide the thumb; the bar keeps one step of room instead.
-    SetScrollRange(m_nMaxFirst == 0 ? 1 : m_nMaxFirst);
-    m_frame.ShowFrameNumber(m_doc.CurFrame());
+    m_nMarkedFrame = m_doc.CurFrame();
+}
+
+QRect CTimeView::MarkerRect(int frame) const {
+    // The marker's strokes reach one pixel left of its cell and up to the next cell's separator.
+    return QRect(kCellWidth * (frame - m_nFirstFrame) - 1, 0, kCellWidth + 2, viewport()->height());
+}
+
+bool CTimeView::ScrollToCurrentFrame() {
+    const int visible = viewport()->width() / kCellWidth;
+    if (visible <= 0) {
+        return false;
+    }
+    const int current = m_doc.CurFrame();
+    int first = m_nFirstFrame;
+    if (current < first) {
+        first = current;
+    } else if (current >= first + visible) {
+        first = current - visible + 1;
+    }
+    first = std::clamp(first, 0, std::max(m_doc.FrameCount() - visible, 0));
+    if (first == m_nFirstFrame) {
+        return false;
+    }
+    m_nFirstFrame = first;
+    QScrollBar* bar = horizontalScrollBar();
+    const QSignalBlocker block(bar);
+    bar->setValue(m_nFirstFrame);
     viewport()->update();
+    return true;
 }
 
 void CTimeView::resizeEvent(QResizeEvent* event) {

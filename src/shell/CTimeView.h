@@ -29,7 +29,8 @@ public:
     CTimeView(COrvaneDoc& doc, CMainFrameCalls& frame, QWidget* parent = nullptr);
     ~CTimeView() override;
 
-    // Acts on HINT_TIMELINE only: recomputes the scroll range, shows the frame number and repaints.
+    // HINT_TIMELINE recomputes the scroll range, shows the frame number and repaints; HINT_FRAME_SHOWN
+    // shows the frame number and moves the marker. Either scrolls the current frame into view.
     void OnUpdate(int hint) override;
     // Scrolls by one of the scroll bar's codes; `position` counts for the thumb codes only.
     void OnHScroll(ScrollCode code, int position);
@@ -64,9 +65,14 @@ private:
     bool PickFrameAt(QMouseEvent& event);
     void OnScrollAction(int action);
     void SetScrollRange(int maximum);
+    // Scrolls as little as keeps the current frame's cell in view; true when it scrolled.
+    bool ScrollToCurrentFrame();
+    // The part of the view the marker covers on a frame's cell.
+    QRect MarkerRect(int frame) const;
     void DrawWaveform(QPainter& dc, int width, int height) const;
 
     COrvaneDoc& m_doc;
     CMainFrameCalls& m_frame;
     CCommandTable m_commands;
+    int m_nMarkedFrame = 0; // the frame the marker was last painted on
 };

@@ -7,6 +7,9 @@
 
 namespace {
 
+// What playback sends for each frame it shows: the canvas repaints, the timeline moves its marker.
+constexpr int kFrameShown = HINT_CANVAS | HINT_FRAME_SHOWN;
+
 constexpr const char* kPlaying = "Playing...     Press any key to stop";
 
 // Records every update with the current frame and the time, and can make repainting take time.
@@ -21,11 +24,12 @@ public:
     TimedView(COrvaneDoc& doc, FakeClock& clock) : m_doc(doc), m_clock(clock) {}
     void OnUpdate(int hint) override {
         updates.push_back({hint, m_doc.CurFrame(), m_doc.FrameCount(), m_clock.Peek()});
-        if (hint == HINT_CANVAS) {
+        if (hint == kFrameShown) {
             m_clock.Advance(repaintMs);
         }
     }
-    std::vector<int> Frames(int hint = HINT_CANVAS) const {
+    // The frames playback showed, or those sent with another hint.
+    std::vector<int> Frames(int hint = kFrameShown) const {
         std::vector<int> frames;
         for (const Update& u : updates) {
             if (u.hint == hint) {
@@ -37,7 +41,7 @@ public:
     std::vector<std::uint32_t> Times(std::uint32_t t0) const {
         std::vector<std::uint32_t> times;
         for (const Update& u : updates) {
-            if (u.hint == HINT_CANVAS) {
+            if (u.hint == kFrameShown) {
                 times.push_back(u.time - t0);
             }
         }
@@ -180,19 +184,23 @@ TEST_F(Play, ScheduleHoldsAcrossTheClocksWrap) {
     EXPECT_EQ(view.Times(t0), (std::vector<std::uint32_t>{0, 40, 80, 120}));
 }
 
-TEST_F(Play, KeyPressStopsTheSoundAndReturnsToTheStartFrame) {
-    ASSERT_TRUE(LoadTrack(8000, 16000));
-    Frames(8, 2);
-    events.Then(EventPump::Pending::Nothing);
-    events.Then(EventPump::Pending::Nothing);
-    events.Then(EventPump::Pending::KeyDown);
-    RunPlay();
+TEST_F(Play, KeyPressOrClickStopsTheSoundAndReturnsToTheStartFrame) {
+    for (const auto pending : {EventPump::Pending::KeyDown, EventPump::Pending::MouseDown}) {
+        ASSERT_TRUE(LoadTrack(8000, 16000));
+        Frames(8, 2);
+        timed.updates.clear();
+        status.clear();
+        events.Then(EventPump::Pending::Nothing);
+        events.Then(EventPump::Pending::Nothing);
+        events.Then(pending);
+        RunPlay();
 
-    EXPECT_EQ(timed.Frames(), (std::vector<int>{3, 4, 5}));
-    EXPECT_EQ(waveOut.log->calls.back(), "reset");
-    EXPECT_EQ(status, (std::vector<std::string>{kPlaying, "Stopped."}));
-    EXPECT_EQ(timed.Frames(HINT_CANVAS | HINT_TIMELINE), std::vector<int>{2});
-    EXPECT_EQ(doc.CurFrame(), 2);
+        EXPECT_EQ(timed.Frames(), (std::vector<int>{3, 4, 5}));
+        EXPECT_EQ(waveOut.log->calls.back(), "reset");
+        EXPECT_EQ(status, (std::vector<std::string>{kPlaying, "Stopped."}));
+        EXPECT_EQ(timed.Frames(HINT_CANVAS | HINT_TIMELINE), std::vector<int>{2});
+        EXPECT_EQ(doc.CurFrame(), 2);
+    }
 }
 
 TEST_F(Play, KeyPressWithTheSoundOffLeavesTheDeviceAlone) {

@@ -163,6 +163,33 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder) {
                                     "Toggles Onion Skin", "|", "Print", "About"}));
 }
 
+// Undo and Redo, from their keys, step through a stroke and an added frame; Redo's item follows.
+TEST_F(MainWindow, RedoFollowsTheHistory) {
+    StartNew();
+    COrvaneDoc& doc = app.Doc();
+    const auto redo = [&] { return frame->Action(ID_EDIT_REDO)->isEnabled(); };
+    const auto key = [](QKeySequence keys) {
+        QTest::keySequence(QApplication::focusWidget(), keys);
+    };
+    EXPECT_FALSE(redo());
+    QWidget* port = frame->Canvas()->viewport();
+    QTest::mouseClick(port, Qt::LeftButton, {}, port->rect().center());
+    key(QKeySequence("A"));
+    ASSERT_EQ(doc.FrameCount(), 2);
+    key(QKeySequence("Ctrl+Z"));
+    EXPECT_EQ(doc.FrameCount(), 1);
+    EXPECT_TRUE(redo());
+    key(QKeySequence("Alt+Backspace"));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(frame->Action(ID_EDIT_UNDO)->isEnabled());
+    key(QKeySequence("Ctrl+Y"));
+    EXPECT_TRUE(doc.IsModified());
+    key(QKeySequence("Ctrl+Shift+Z"));
+    EXPECT_EQ(doc.FrameCount(), 2);
+    EXPECT_FALSE(redo());
+    EXPECT_EQ(ShownTitle(*frame), "Untitled* - Tamblin");
+}
+
 TEST_F(MainWindow, ItemsFollowTheirUpdateRules) {
     StartNew();
     COrvaneDoc& doc = app.Doc();

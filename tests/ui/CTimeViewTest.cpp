@@ -105,9 +105,9 @@ TEST_F(TimeViewTest, CellsAreNumberedFromOneAndStopAtTheLastFrameWithTheEndLine)
 TEST_F(TimeViewTest, ScrolledPastTheLastFrameShowsOnlyTheEndLineAtTheLeft) {
     Make(30, 0);
     time->OnHScroll(CTimeView::ScrollCode::ThumbTrack, 20);
-    // Frames deleted behind the view's back: m_nFirstFrame is now beyond the animation.
+    // Frames deleted behind the view's back: m_nFirstFrame is now beyond the animation. The current
+    // frame stays, so the view does not scroll to it.
     DocFields(doc).m_nFrameCount = 5;
-    DocFields(doc).m_nCurFrame = 4;
     doc.UpdateAllViews(HINT_TIMELINE);
     ASSERT_EQ(time->m_nFirstFrame, 20);
 
@@ -318,3 +318,22 @@ TEST_F(TimeViewTest, DigitCommandsForwardTheirOnionOffsets) {
 }
 
 } // namespace
+
+// Whenever the current frame changes the strip scrolls as little as shows its cell; the marker is then
+// drawn there (blue centre line in the middle of the cell).
+TEST_F(TimeViewTest, ScrollsToShowTheCurrentFrame) {
+    Make(499, 0); // ten cells in view
+    const QColor kMarkerCentre(30, 30, 255);
+    ASSERT_TRUE(Run(ID_FRAME_LAST));
+    EXPECT_EQ(time->m_nFirstFrame, 489);
+    EXPECT_EQ(Bar()->value(), 489);
+    EXPECT_EQ(Picture().pixelColor(20 * 9 + 10, 40), kMarkerCentre);
+    ASSERT_TRUE(Run(ID_FRAME_PREVIOUS)); // still in view: no scrolling
+    EXPECT_EQ(time->m_nFirstFrame, 489);
+    doc.SetCurrentFrame(100);
+    doc.UpdateAllViews(HINT_CANVAS | HINT_FRAME_SHOWN); // a frame shown by playback
+    EXPECT_EQ(time->m_nFirstFrame, 100);
+    EXPECT_EQ(Picture().pixelColor(10, 40), kMarkerCentre);
+    ASSERT_TRUE(Run(ID_FRAME_FIRST));
+    EXPECT_EQ(time->m_nFirstFrame, 0);
+}

@@ -3,6 +3,7 @@
 #include "MonitorRecording.h"
 #include "WindowFixture.h"
 
+#include "canvas/CBrushBar.h"
 #include "canvas/COrvaneView.h"
 #include "playback/QtEventPump.h"
 #include "shell/CMainFrame.h"
@@ -14,10 +15,16 @@
 #include "support/WaveBytes.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMediaDevices>
 #include <QStatusBar>
+#include <QMenuBar>
 #include <QTimer>
+#include <QToolBar>
+
+#include <functional>
 
 namespace {
 
@@ -30,7 +37,7 @@ class ShownFrames : public CView {
 public:
     explicit ShownFrames(COrvaneDoc& doc) : m_doc(doc) {}
     void OnUpdate(int hint) override {
-        if (hint == HINT_CANVAS) {
+        if (hint == (HINT_CANVAS | HINT_FRAME_SHOWN)) {
             frames.push_back(m_doc.CurFrame());
         }
     }
@@ -100,17 +107,82 @@ TEST_F(PlaybackWindow, AltKeysDoNotStopPlayback) {
     EXPECT_EQ(status.back(), "Finished.");
 }
 
-TEST_F(PlaybackWindow, ClicksBetweenFramesAreHandled) {
+// A press anywhere in the window ends playback as a key does, and reaches nothing: the frame the user
+// saw when choosing Play is the one that stays, unchanged.
+TEST_F(PlaybackWindow, AMousePressAnywhereStopsPlaybackAndDoesNothingElse) {
     Start(10, 2);
     UseFakeTimeAndSound();
-    // The timeline picks frame 6 during playback, on the press and again on the release.
-    QTimer::singleShot(0, [this] { ClickCell(6); });
+    const std::vector<std::uint8_t> before(app.Doc().GetFrame(2).GetPixels(),
+                                           app.Doc().GetFrame(2).GetPixels() + 68 * 48);
+    QToolBar* toolbar = frame->findChild<QToolBar*>();
+    ASSERT_NE(toolbar, nullptr);
+    const struct {
+        const char* name;
+        std::function<QWidget*()> target;
+        QPoint point;
+    } targets[] = {
+        {"timeline", [this] { return frame->Timeline()->viewport(); }, QPoint(20 * 6 + 10, 40)},
+        {"canvas", [this] { return frame->Canvas()->viewport(); }, frame->Canvas()->Origin() + QPoint(30, 20)},
+        {"palette", [this] { return static_cast<QWidget*>(frame->BrushBar()->BrushButton(7)); }, QPoint(5, 5)},
+        {"Delete Frame on the toolbar", [&] { return toolbar->widgetForAction(frame->Action(ID_FRAME_DELETE)); },
+         QPoint(5, 5)},
+        {"menu bar", [this] { return static_cast<QWidget*>(frame->menuBar()); }, QPoint(10, 5)},
+    };
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.name);
+        shown.frames.clear();
+        status.clear();
+        QWidget* widget = t.target();
+        ASSERT_NE(widget, nullptr);
+        QTimer::singleShot(0, [&] { QTest::mouseClick(widget, Qt::LeftButton, {}, t.point); });
+        Key(Qt::Key_P);
+        EXPECT_EQ(status, (std::vector<std::string>{kPlaying, "Stopped."}));
+        EXPECT_EQ(shown.frames, std::vector<int>{3});
+        EXPECT_EQ(app.Doc().CurFrame(), 2);
+        EXPECT_EQ(app.Doc().FrameCount(), 10);
+        EXPECT_EQ(app.Doc().BrushIndex(), 0);
+        EXPECT_FALSE(app.Doc().IsModified());
+        EXPECT_EQ(std::vector<std::uint8_t>(app.Doc().GetFrame(2).GetPixels(),
+                                            app.Doc().GetFrame(2).GetPixels() + 68 * 48),
+                  before);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+    // Once stopped, a click works again.
+    ClickCell(6);
+    EXPECT_EQ(app.Doc().CurFrame(), 6);
+}
+
+// The palette's frame number and the timeline's marker follow the frames playback shows; the timeline
+// scrolls to keep the shown frame in view.
+TEST_F(PlaybackWindow, FrameNumberAndTimelineFollowPlayback) {
+    Start(200, 0);
+    UseFakeTimeAndSound();
+    std::vector<QString> numbers;
+    std::vector<int> firstCells;
+    struct Watcher : CView {
+        std::function<void()> onFrame;
+        void OnUpdate(int hint) override {
+            if (hint & HINT_FRAME_SHOWN) {
+                onFrame();
+            }
+        }
+    } watcher;
+    watcher.onFrame = [&] {
+        numbers.push_back(frame->BrushBar()->FrameNumberBox()->text());
+        firstCells.push_back(frame->Timeline()->m_nFirstFrame);
+    };
+    app.Doc().AddView(&watcher);
     Key(Qt::Key_P);
-    ASSERT_GE(shown.frames.size(), 4u);
-    EXPECT_EQ(std::vector<int>(shown.frames.begin(), shown.frames.begin() + 4),
-              (std::vector<int>{3, 6, 6, 7}));
-    EXPECT_EQ(app.Doc().CurFrame(), 2);
-    EXPECT_EQ(status.back(), "Finished.");
+    app.Doc().RemoveView(&watcher);
+    ASSERT_EQ(numbers.size(), 200u);
+    EXPECT_EQ(numbers[0], "2");
+    EXPECT_EQ(numbers[150], "152");
+    const int visible = frame->Timeline()->viewport()->width() / CTimeView::kCellWidth;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const int shownFrame = numbers[i].toInt() - 1;
+        ASSERT_GE(shownFrame, firstCells[i]) << i;
+        ASSERT_LT(shownFrame, firstCells[i] + visible) << i;
+    }
 }
 
 TEST_F(PlaybackWindow, OpeningAnotherAnimationBetweenFramesEndsPlayback) {
