@@ -108,6 +108,7 @@ bool COrvaneDoc::OnNewDocument() {
 }
 
 void COrvaneDoc::SaveUndo() {
+    EndStroke(); // a key pressed while the button is held: the stroke so far is one change
     std::memcpy(m_undoFrame.GetPixels(), m_frames[m_nCurFrame].GetPixels(), PixelCount(m_nWidth, m_nHeight));
     m_bUndoReady = 1;
     // The change that follows is recorded in the history, which then decides the flag again.

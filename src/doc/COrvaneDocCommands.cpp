@@ -64,6 +64,7 @@ void COrvaneDoc::OnClearFrame() {
 }
 
 void COrvaneDoc::OnAddFrame() {
+    EndStroke();
     // The blank frame is made first, so a refusal leaves the store as it was.
     Frame blank;
     if (!FramesFit(m_nWidth, m_nHeight, 1)) {
@@ -87,6 +88,7 @@ void COrvaneDoc::OnAddFrame() {
 }
 
 void COrvaneDoc::OnDeleteFrame() {
+    EndStroke();
     // Undoable now: the deleted picture waits in the history.
     if (!Prompt().AskYesNo("Are you sure you want to delete this frame?")) {
         return;
@@ -106,6 +108,7 @@ void COrvaneDoc::OnDeleteFrame() {
 }
 
 void COrvaneDoc::OnEditUndo() {
+    EndStroke();
     if (HistoryEntry* entry = m_history.StepBack()) {
         Exchange(*entry, true);
         SyncModifiedFlag();
@@ -114,6 +117,7 @@ void COrvaneDoc::OnEditUndo() {
 }
 
 void COrvaneDoc::OnEditRedo() {
+    EndStroke();
     if (HistoryEntry* entry = m_history.StepForward()) {
         Exchange(*entry, false);
         SyncModifiedFlag();
@@ -191,6 +195,7 @@ void COrvaneDoc::OnOnionSkin() {
 }
 
 void COrvaneDoc::GoToFrame(int index) {
+    EndStroke();
     m_nCurFrame = index;
     m_nOnionCount = 0;
     UpdateAllViews(HINT_CANVAS | HINT_TIMELINE);
@@ -212,6 +217,7 @@ void COrvaneDoc::OnRevertToSaved() {
 }
 
 void COrvaneDoc::OnBrushSettings() {
+    EndStroke();
     const int index = ActiveBrushIndex();
     Brush& brush = m_brushes[index];
     CBrushSettingsDlg dlg;

@@ -86,7 +86,6 @@ void COrvaneDoc::BeginStroke(int x, int y, int intensity) {
     if (m_nFrameCount <= 0) {
         return;
     }
-    EndStroke();
     SaveUndo();
     m_bStroking = true;
     const Brush& brush = ActiveBrush();
@@ -244,7 +243,6 @@ void COrvaneDoc::RemoveFrame(int index, Frame& picture) {
 }
 
 void COrvaneDoc::Exchange(HistoryEntry& entry, bool undo) {
-    EndStroke();
     switch (entry.kind) {
     case HistoryEntry::Kind::Pixels:
         // The change's own frame first: it is never written into another one.

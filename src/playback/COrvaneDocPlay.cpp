@@ -23,6 +23,7 @@ void COrvaneDoc::OnPlay() {
         return;
     }
     m_bPlaying = 1;
+    EndStroke();
     struct PlayingFlag {
         int& flag;
         ~PlayingFlag() { flag = 0; }

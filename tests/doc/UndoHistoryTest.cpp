@@ -246,3 +246,26 @@ TEST_F(UndoHistoryTest, NewOpenAndRevertClearTheHistory) {
     NewAnimation(40, 30);
     EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
 }
+
+// A command given by key while the button is still held ends the stroke first: the stroke so far is
+// one change of its own frame, whatever the command does next.
+TEST_F(UndoHistoryTest, ACommandDuringAStrokeEndsItFirst) {
+    for (int id : {ID_EDIT_UNDO, ID_FRAME_ADD, ID_FRAME_NEXT, ID_EDIT_CLEAR_FRAME}) {
+        SCOPED_TRACE(id);
+        MakeFrames(3, 0);
+        ASSERT_TRUE(Run(ID_EDIT_CLEAR_FRAME)); // something to undo
+        const Snapshot cleared = Take();
+        doc.BeginStroke(5, 5, 255);
+        doc.ContinueStroke(5, 5, 30, 20, 255);
+        ASSERT_TRUE(Run(id));
+        doc.ContinueStroke(30, 20, 40, 5, 255); // the rest of the drag paints nothing
+        doc.EndStroke();
+        while (doc.History().CanUndo()) {
+            ASSERT_TRUE(Run(ID_EDIT_UNDO));
+            if (doc.History().UndoCount() == 1) {
+                EXPECT_EQ(Take(), cleared);
+            }
+        }
+        EXPECT_EQ(FrameBytes(0), std::vector<std::uint8_t>(44 * 30, 0));
+    }
+}
