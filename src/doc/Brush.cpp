@@ -5,9 +5,10 @@
 #include <cmath>
 #include <new>
 
-int Brush::Set(int newSize, int hardness) {
+int Brush::Set(int newSize, int newHardness) {
     size = newSize;
-    core = int(std::int64_t(newSize) * hardness / 100);
+    hardness = newHardness;
+    core = int(std::int64_t(newSize) * newHardness / 100);
     mask.reset();
     if (size <= 0) {
         return 1;
@@ -41,10 +42,10 @@ SerializeStatus Brush::Serialize(CArchive& ar) {
         return SerializeStatus::Done;
     }
     std::int32_t newSize = 0;
-    std::int32_t hardness = 0;
-    if (!ar.ReadInt32(newSize) || !ar.ReadInt32(hardness)) {
+    std::int32_t newHardness = 0;
+    if (!ar.ReadInt32(newSize) || !ar.ReadInt32(newHardness)) {
         return SerializeStatus::BadFormat;
     }
-    Set(newSize, hardness);
+    Set(newSize, newHardness);
     return SerializeStatus::Done;
 }

@@ -7,19 +7,19 @@
 
 class CArchive;
 
-// One round brush of the palette: its size, the diameter of its solid core, and its mask
-// (size x size bytes, 0 full ink, 255 none).
+// One round brush of the palette: its size, the hardness it was set with, the diameter of its solid core,
+// and its mask (size x size bytes, 0 full ink, 255 none). The hardness is kept as set, not read back
+// from the core, so saving and opening never change a brush.
 class Brush {
 public:
     Brush() = default;
     Brush(int size, int hardness) { Set(size, hardness); }
 
-    // Stores size and core (size x hardness / 100) and rebuilds the mask. Returns 1.
+    // Stores size, hardness and core (size x hardness / 100) and rebuilds the mask. Returns 1.
     int Set(int size, int hardness);
 
     int GetSize() const { return size; }
-    // core x 100 / size: can read back lower than the hardness that was set.
-    int GetHardness() const { return size > 0 ? core * 100 / size : 0; }
+    int GetHardness() const { return hardness; }
     int GetCore() const { return core; }
     const std::uint8_t* GetMask() const { return mask.get(); }
 
@@ -29,5 +29,6 @@ public:
 private:
     int core = 0;
     int size = 0;
+    int hardness = 0;
     std::unique_ptr<std::uint8_t[]> mask;
 };

@@ -215,7 +215,7 @@ private:
     // Records the change just made to a rectangle of the current frame; its old content is in the
     // stroke snapshot.
     void RecordPixels(FrameRect rect);
-    void RecordBrush(int index, int size, int core);
+    void RecordBrush(int index, int size, int hardness);
     // Adds a change to the history and brings the modified flag in step with it.
     void Record(std::unique_ptr<HistoryEntry> entry);
     // Exchanges the document's side of a change with the entry's: undoing and redoing are the same.

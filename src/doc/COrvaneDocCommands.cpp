@@ -227,9 +227,9 @@ void COrvaneDoc::OnBrushSettings() {
         return;
     }
     const int oldSize = brush.GetSize();
-    const int oldCore = brush.GetCore();
+    const int oldHardness = brush.GetHardness();
     brush.Set(dlg.m_nSize, dlg.m_nHardness);
-    RecordBrush(index, oldSize, oldCore);
+    RecordBrush(index, oldSize, oldHardness);
     if (m_onBrushesChanged) {
         m_onBrushesChanged();
     }

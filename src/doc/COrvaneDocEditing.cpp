@@ -209,14 +209,14 @@ void COrvaneDoc::RecordPixels(FrameRect rect) {
     Record(std::move(entry));
 }
 
-void COrvaneDoc::RecordBrush(int index, int size, int core) {
+void COrvaneDoc::RecordBrush(int index, int size, int hardness) {
     auto entry = std::make_unique<HistoryEntry>();
     entry->kind = HistoryEntry::Kind::Brush;
     entry->frame = m_nCurFrame;
     entry->frameBefore = m_nCurFrame;
     entry->brush = index;
     entry->brushSize = size;
-    entry->brushCore = core;
+    entry->brushHardness = hardness;
     Record(std::move(entry));
 }
 
@@ -270,12 +270,10 @@ void COrvaneDoc::Exchange(HistoryEntry& entry, bool undo) {
     case HistoryEntry::Kind::Brush: {
         Brush& brush = m_brushes[entry.brush];
         const int size = brush.GetSize();
-        const int core = brush.GetCore();
-        // The smallest hardness that gives back the same core: size x hardness / 100 lands on it exactly
-        // for every size up to 100.
-        brush.Set(entry.brushSize, (entry.brushCore * 100 + entry.brushSize - 1) / std::max(entry.brushSize, 1));
+        const int hardness = brush.GetHardness();
+        brush.Set(entry.brushSize, entry.brushHardness);
         entry.brushSize = size;
-        entry.brushCore = core;
+        entry.brushHardness = hardness;
         if (m_onBrushesChanged) {
             m_onBrushesChanged();
         }

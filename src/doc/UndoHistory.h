@@ -34,10 +34,10 @@ struct HistoryEntry {
     Frame picture;
     // The current frame before the change, shown again by Undo.
     int frameBefore = 0;
-    // Brush: which brush, and its other size and core.
+    // Brush: which brush, and its other size and hardness.
     int brush = 0;
     int brushSize = 0;
-    int brushCore = 0;
+    int brushHardness = 0;
 
     // The state of the document after this change, for telling whether it is the state last saved.
     std::uint64_t serial = 0;

@@ -61,10 +61,10 @@ TEST_P(BrushHardness, CoreAndReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BrushHardness,
-                         ::testing::Values(HardnessCase{5, 20, 1, 20}, HardnessCase{3, 20, 0, 0},
-                                           HardnessCase{6, 20, 1, 16}, HardnessCase{6, 16, 0, 0},
+                         ::testing::Values(HardnessCase{5, 20, 1, 20}, HardnessCase{3, 20, 0, 20},
+                                           HardnessCase{6, 20, 1, 20}, HardnessCase{6, 16, 0, 16},
                                            HardnessCase{25, 0, 0, 0}, HardnessCase{40, 100, 40, 100},
-                                           HardnessCase{2, 20, 0, 0}));
+                                           HardnessCase{2, 20, 0, 20}, HardnessCase{7, 42, 2, 42}));
 
 TEST(Brush, SizeTwoMaskHasOneInkPixel) {
     const Brush brush(2, 20);

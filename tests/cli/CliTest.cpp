@@ -40,7 +40,7 @@ TEST_F(Cli, InfoPrintsTheFileAsWritten) {
                      "eraser: 0\n"
                      "brush: 0\n"
                      "eraser brush: 9\n"
-                     "brushes: 2/0 3/0 4/0 5/20 6/16 5/0 10/0 15/0 20/0 25/0\n");
+                     "brushes: 2/20 3/20 4/20 5/20 6/20 5/0 10/0 15/0 20/0 25/0\n");
     EXPECT_EQ(r.err, "");
 }
 

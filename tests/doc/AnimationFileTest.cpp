@@ -86,18 +86,46 @@ TEST_F(AnimationFile, RoundTripKeepsPicturesCurrentFrameAndBrushChoices) {
             << i;
     }
     EXPECT_EQ(other.GetFrame(9).GetPixels(), nullptr);
-    // Brush 4's hardness 16 reads back as core 0, so only the brush records differ.
-    const auto again = Store(other);
-    ASSERT_EQ(again.size(), bytes.size());
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end() - 80, again.begin()));
+    EXPECT_EQ(Store(other), bytes);
 }
 
+// A file whose brushes hold the hardness read back from the core reads as it always did.
 TEST_F(AnimationFile, LoadingRebuildsBrushesFromTheWrittenHardness) {
-    ASSERT_EQ(Load(doc, NewAnimationFile()), SerializeStatus::Done);
+    const std::vector<std::uint8_t> file =
+        Bytes().I32({1, 0, 0, 252, 250, 0, 0, 9}).I32({252, 250}).Run(0xFF, 63000).ReadBackBrushes();
+    ASSERT_EQ(Load(doc, file), SerializeStatus::Done);
     EXPECT_EQ(doc.GetBrush(4).GetSize(), 6);
     EXPECT_EQ(doc.GetBrush(4).GetCore(), 0); // written as 16, which gives core 0
+    EXPECT_EQ(doc.GetBrush(4).GetHardness(), 16);
     EXPECT_EQ(doc.GetBrush(3).GetCore(), 1);
     EXPECT_EQ(doc.GetBrush(3).GetHardness(), 20);
+    EXPECT_EQ(Store(doc), file);
+}
+
+// Saving and opening never change a brush: every size and hardness comes back as set, with the same
+// core and mask, and saves to the same bytes again. (Files hold sizes 2 to 40, as Brush Settings allows.)
+TEST_F(AnimationFile, BrushesComeBackExactlyAsSaved) {
+    NewAnimation(4, 1);
+    for (int size = 2; size <= 40; ++size) {
+        for (int first = 0; first <= 100; first += COrvaneDoc::kBrushCount) {
+            for (int i = 0; i < COrvaneDoc::kBrushCount; ++i) {
+                DocFields(doc).m_brushes[i].Set(size, std::min(first + i, 100));
+            }
+            const auto saved = Store(doc);
+            COrvaneDoc other;
+            ASSERT_EQ(Load(other, saved), SerializeStatus::Done);
+            COrvaneDoc third;
+            ASSERT_EQ(Load(third, Store(other)), SerializeStatus::Done);
+            ASSERT_EQ(Store(third), saved) << "size " << size;
+            for (int i = 0; i < COrvaneDoc::kBrushCount; ++i) {
+                const Brush& a = doc.GetBrush(i);
+                const Brush& b = third.GetBrush(i);
+                ASSERT_EQ(b.GetHardness(), a.GetHardness()) << "size " << size << " brush " << i;
+                ASSERT_EQ(b.GetCore(), a.GetCore());
+                ASSERT_TRUE(std::equal(a.GetMask(), a.GetMask() + size * size, b.GetMask()));
+            }
+        }
+    }
 }
 
 TEST_F(AnimationFile, LoadResetsTheEditingStateAndKeepsTheBox) {

@@ -19,8 +19,10 @@ public:
         m_bytes.push_back(value);
         return I32({count});
     }
-    // The ten default brushes as written: brush 4 reads back as hardness 16.
-    Bytes& DefaultBrushes() { return I32({2, 0, 3, 0, 4, 0, 5, 20, 6, 16, 5, 0, 10, 0, 15, 0, 20, 0, 25, 0}); }
+    // The ten default brushes as saved: each with the hardness it was set with.
+    Bytes& DefaultBrushes() { return I32({2, 20, 3, 20, 4, 20, 5, 20, 6, 20, 5, 0, 10, 0, 15, 0, 20, 0, 25, 0}); }
+    // The same brushes as a writer that stores the hardness read back from the core writes them.
+    Bytes& ReadBackBrushes() { return I32({2, 0, 3, 0, 4, 0, 5, 20, 6, 16, 5, 0, 10, 0, 15, 0, 20, 0, 25, 0}); }
     const std::vector<std::uint8_t>& Get() const { return m_bytes; }
     operator const std::vector<std::uint8_t>&() const { return m_bytes; }
 
