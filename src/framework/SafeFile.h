@@ -19,6 +19,8 @@ enum class NewFileAccess {
 };
 
 // Writes a file so that a failure at any point leaves the previous one as it was: `write` fills a
-// temporary file beside the target, which is then flushed, synced and renamed over it. False when
-// anything failed; no temporary file is left behind.
+// temporary file beside the target, which is then flushed, synced and renamed over it; an existing
+// file keeps its permissions, and its owner and group where the system allows. A file with more than
+// one hard link, or in a folder that takes no new file, is written whole into memory and then over
+// itself in place, so its links stay. False when anything failed; no temporary file is left behind.
 bool ReplaceFile(const std::string& target, NewFileAccess access, const std::function<bool(std::FILE*)>& write);

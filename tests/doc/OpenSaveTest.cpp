@@ -5,6 +5,10 @@
 #include "framework/Messages.h"
 
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -154,4 +158,93 @@ TEST_F(OpenSave, SaveKeepsThePermissionsOfTheFileItReplaces) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(ReadBytes(path).size(), 32u + 8 + 5 + 80);
+}
+
+// Any name the file system takes can be saved: the temporary file's name does not grow with it.
+TEST_F(OpenSave, LongestFileNamesSave) {
+    NewAnimation(16, 4);
+    for (std::size_t length : {std::size_t(5), std::size_t(248), std::size_t(255)}) {
+        const std::string path = dir.Path(std::string(length - 4, 'n') + ".anm");
+        prompt.Clear();
+        EXPECT_TRUE(doc.OnSaveDocument(path)) << length;
+        EXPECT_TRUE(prompt.Shown().empty());
+        EXPECT_EQ(ReadBytes(path).size(), 32u + 8 + 5 + 80);
+        std::remove(path.c_str());
+    }
+    EXPECT_TRUE(dir.List().empty());
+}
+
+// A file with a second name is written in place: both names still lead to the one saved file.
+TEST_F(OpenSave, SaveKeepsHardLinks) {
+    NewAnimation(16, 4);
+    const std::string path = dir.Path("a.anm"), other = dir.Path("b.anm");
+    WriteBytes(path, std::vector<std::uint8_t>(1000, 7)); // longer than the animation: the rest goes
+    ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(ReadBytes(other).size(), 32u + 8 + 5 + 80);
+    EXPECT_EQ(ReadBytes(other), ReadBytes(path));
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"a.anm", "b.anm"}));
+}
+
+// Saved by root, a file owned by someone else stays theirs.
+TEST_F(OpenSave, SaveKeepsTheOwnerOfTheFileItReplaces) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can save a file of another user's";
+    }
+    NewAnimation(16, 4);
+    const std::string path = dir.Path("theirs.anm");
+    WriteBytes(path, {1, 2, 3});
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(ReadBytes(path).size(), 32u + 8 + 5 + 80);
+}
+
+// A writable file in a folder that takes no new file is saved in place. Root may write anywhere, so
+// then a child that has given up root's rights saves.
+TEST_F(OpenSave, WritableFileInALockedFolderSavesInPlace) {
+    NewAnimation(16, 4);
+    const std::string folder = dir.Path("locked");
+    const std::string path = folder + "/mine.anm";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    WriteBytes(path, {1, 2, 3});
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    } else {
+        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(2);
+        }
+        _exit(doc.OnSaveDocument(path) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    COrvaneDoc reread;
+    reread.SetServices(prompt, dialogs, memory);
+    ASSERT_TRUE(reread.OnOpenDocument(path));
+    EXPECT_EQ(reread.Width(), 20);
+    EXPECT_EQ(ReadBytes(path).size(), 32u + 8 + 5 + 80);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"mine.anm"});
 }
