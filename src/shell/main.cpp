@@ -1,6 +1,7 @@
 // tamblin: the animation editor.
 #include "COrvaneApp.h"
 #include "CMainFrame.h"
+#include "GuardedApplication.h"
 #include "QtDialogRunner.h"
 #include "export/QtCompressorChooser.h"
 #include "export/QtExportProgress.h"
@@ -12,12 +13,13 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication qapp(argc, argv);
+    GuardedApplication qapp(argc, argv);
     Q_INIT_RESOURCE(tamblin);
     QApplication::setApplicationName("Tamblin");
     QApplication::setWindowIcon(QIcon(":/icons/tamblin-48.png"));
 
     QtPrompt prompt;
+    qapp.SetReporter([&prompt](const std::string& text) { prompt.Message(text); });
     QtDialogRunner dialogs(prompt, nullptr);
     QtFileChooser files;
     CProfile profile(CProfile::DefaultPath());

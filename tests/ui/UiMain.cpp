@@ -1,5 +1,6 @@
 // Entry point of the widget tests: one QApplication for all of them, offscreen.
 #include "canvas/CTabletInput.h"
+#include "shell/GuardedApplication.h"
 
 #include <QApplication>
 
@@ -9,7 +10,7 @@
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv); // the program's own application object
     // These machines have no tablet: its notice is tested on its own, not shown in every test.
     CTabletInput::SetNoticeShown(true);
     ::testing::InitGoogleTest(&argc, argv);
