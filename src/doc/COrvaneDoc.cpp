@@ -102,6 +102,8 @@ bool COrvaneDoc::OnNewDocument() {
     m_nOnionCount = 0;
     m_bStroking = false;
     m_history.Clear();
+    TouchAll();
+    ForgetAutosave();
     ++m_nContentsSerial;
     UpdateAllViews(HINT_CANVAS);
     return true;
@@ -174,6 +176,15 @@ int COrvaneDoc::GetSoundRate() const {
 SerializeStatus COrvaneDoc::Serialize(CArchive& ar) { return ar.IsStoring() ? Store(ar) : Load(ar); }
 
 SerializeStatus COrvaneDoc::Store(CArchive& ar) {
+    StoreHeader(ar);
+    for (int i = 0; i < m_nFrameCount; ++i) {
+        m_frames[i].Serialize(ar);
+    }
+    StoreBrushes(ar);
+    return ar.Failed() ? SerializeStatus::BadFormat : SerializeStatus::Done;
+}
+
+void COrvaneDoc::StoreHeader(CArchive& ar) const {
     ar.WriteInt32(m_nFrameCount);
     ar.WriteInt32(m_nCurFrame);
     ar.WriteInt32(m_bEraser);
@@ -182,13 +193,12 @@ SerializeStatus COrvaneDoc::Store(CArchive& ar) {
     ar.WriteInt32(m_bEraser);
     ar.WriteInt32(m_nBrush);
     ar.WriteInt32(m_nEraserBrush);
-    for (int i = 0; i < m_nFrameCount; ++i) {
-        m_frames[i].Serialize(ar);
-    }
+}
+
+void COrvaneDoc::StoreBrushes(CArchive& ar) {
     for (Brush& brush : m_brushes) {
         brush.Serialize(ar);
     }
-    return ar.Failed() ? SerializeStatus::BadFormat : SerializeStatus::Done;
 }
 
 // Reads the whole animation into a staging area and replaces the open one only once all of it has
@@ -227,6 +237,8 @@ SerializeStatus COrvaneDoc::Load(CArchive& ar) {
     m_nOnionCount = 0;
     m_bStroking = false;
     m_history.Clear();
+    TouchAll();
+    ForgetAutosave();
     ++m_nContentsSerial;
     UpdateAllViews(HINT_CANVAS);
     return SerializeStatus::Done;

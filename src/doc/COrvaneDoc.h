@@ -2,6 +2,7 @@
 
 #include "doc/Brush.h"
 #include "doc/Frame.h"
+#include "doc/RecoveryStore.h"
 #include "framework/CCommandTable.h"
 #include "framework/CDocument.h"
 #include "doc/UndoHistory.h"
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 #include <optional>
 
 // View hints: bits of UpdateAllViews' hint; each view acts on its own bit only.
@@ -43,6 +46,18 @@ public:
 
     bool OnNewDocument() override;
     SerializeStatus Serialize(CArchive& ar) override;
+    // Saving also removes the recovery copy: the file now holds the work.
+    bool OnSaveDocument(const std::string& path) override;
+
+    // The recovery copy of unsaved work, and those earlier runs left behind.
+    RecoveryStore& Recovery() { return m_recovery; }
+    enum class AutosaveResult { Unchanged, Started, Busy, Failed };
+    // Starts writing a recovery copy when the animation changed since it was last saved or autosaved.
+    // Only the frames changed since the last autosave are encoded here; the worker writes the file.
+    AutosaveResult Autosave();
+    // Opens a recovery copy in place of the animation: under its animation's own name, modified, and
+    // from now on this run's copy.
+    bool Recover(const RecoveryCopy& copy);
     // Clearing the flag (a save) marks the state the history is in as the one in the file; setting it
     // from outside means the file's state can no longer be reached by undoing.
     void SetModifiedFlag(bool modified = true) override;
@@ -225,6 +240,13 @@ private:
     void InsertFrame(int index, Frame& picture);
     void RemoveFrame(int index, Frame& picture);
     void SyncModifiedFlag();
+    // Gives a frame slot's picture, every slot's, or the brushes a new content version.
+    void Touch(int frame) { m_frameVersions[frame] = ++m_nContentVersion; }
+    void TouchAll();
+    void StoreHeader(CArchive& ar) const;
+    void StoreBrushes(CArchive& ar);
+    // The animation was just replaced or saved: nothing is left to autosave, no copy is needed.
+    void ForgetAutosave();
 
     // Stops the device, closes it and frees both blocks of the track, in that order.
     void ReleaseSoundTrack();
@@ -232,6 +254,14 @@ private:
 
     CCommandTable m_commands;
     UndoHistory m_history;
+    RecoveryStore m_recovery;
+    // Each frame slot's content version: a new number whenever its picture changes or moves in, so the
+    // autosave encodes again only what changed. m_nContentVersion is the newest number given.
+    std::uint64_t m_frameVersions[kFrameSlots] = {};
+    std::uint64_t m_nContentVersion = 0;
+    std::uint64_t m_nAutosavedVersion = 0; // the content last autosaved or saved
+    // Encoded frame records of the last autosave, by content version.
+    std::unordered_map<std::uint64_t, std::shared_ptr<const std::vector<std::uint8_t>>> m_autosaveRecords;
     FrameRect m_strokeRect; // the part of the current frame the stroke being drawn has reached
     bool m_bStroking = false;
     std::function<void()> m_onBrushesChanged;

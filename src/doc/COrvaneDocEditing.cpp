@@ -185,6 +185,7 @@ void COrvaneDoc::RecordPixels(FrameRect rect) {
         SyncModifiedFlag();
         return;
     }
+    Touch(m_nCurFrame);
     // Taken from the snapshot the change already made, so the change itself copied nothing extra.
     auto entry = std::unique_ptr<HistoryEntry>(new (std::nothrow) HistoryEntry);
     std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[std::size_t(PixelCount(rect.width, rect.height))]);
@@ -210,6 +211,7 @@ void COrvaneDoc::RecordPixels(FrameRect rect) {
 }
 
 void COrvaneDoc::RecordBrush(int index, int size, int hardness) {
+    ++m_nContentVersion;
     auto entry = std::make_unique<HistoryEntry>();
     entry->kind = HistoryEntry::Kind::Brush;
     entry->frame = m_nCurFrame;
@@ -228,8 +230,10 @@ void COrvaneDoc::Record(std::unique_ptr<HistoryEntry> entry) {
 void COrvaneDoc::InsertFrame(int index, Frame& picture) {
     for (int k = m_nFrameCount; k > index; --k) {
         m_frames[k - 1].HandOver(m_frames[k]);
+        m_frameVersions[k] = m_frameVersions[k - 1];
     }
     picture.HandOver(m_frames[index]);
+    Touch(index);
     m_nFrameCount += 1;
 }
 
@@ -238,8 +242,10 @@ void COrvaneDoc::RemoveFrame(int index, Frame& picture) {
     m_frames[index].HandOver(picture);
     for (int k = index; k < m_nFrameCount - 1; ++k) {
         m_frames[k + 1].HandOver(m_frames[k]);
+        m_frameVersions[k] = m_frameVersions[k + 1];
     }
     m_nFrameCount -= 1;
+    ++m_nContentVersion; // the frame count changed
 }
 
 void COrvaneDoc::Exchange(HistoryEntry& entry, bool undo) {
@@ -251,6 +257,7 @@ void COrvaneDoc::Exchange(HistoryEntry& entry, bool undo) {
             m_nOnionCount = 0;
         }
         SwapRect(m_frames[entry.frame], entry.rect, entry.pixels.get());
+        Touch(entry.frame);
         break;
     case HistoryEntry::Kind::AddFrame:
     case HistoryEntry::Kind::DeleteFrame: {
@@ -272,6 +279,7 @@ void COrvaneDoc::Exchange(HistoryEntry& entry, bool undo) {
         const int size = brush.GetSize();
         const int hardness = brush.GetHardness();
         brush.Set(entry.brushSize, entry.brushHardness);
+        ++m_nContentVersion;
         entry.brushSize = size;
         entry.brushHardness = hardness;
         if (m_onBrushesChanged) {

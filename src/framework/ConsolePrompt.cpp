@@ -7,6 +7,12 @@ bool ConsolePrompt::AskYesNo(const std::string& text) {
     return true;
 }
 
+// Nobody to ask: the copy is kept for a run that can.
+CPrompt::Answer ConsolePrompt::AskYesNoDiscard(const std::string& text) {
+    std::fprintf(m_out, "%s No\n", text.c_str());
+    return Answer::No;
+}
+
 CPrompt::Answer ConsolePrompt::AskYesNoCancel(const std::string& text) {
     std::fprintf(m_out, "%s Yes\n", text.c_str());
     return Answer::Yes;

@@ -11,6 +11,7 @@ public:
     void Message(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
     Answer AskYesNoCancel(const std::string& text) override;
+    Answer AskYesNoDiscard(const std::string& text) override;
 
 private:
     std::FILE* m_out;

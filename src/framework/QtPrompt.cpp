@@ -13,6 +13,20 @@ bool QtPrompt::AskYesNo(const std::string& text) {
     return box.exec() != QMessageBox::No;
 }
 
+CPrompt::Answer QtPrompt::AskYesNoDiscard(const std::string& text) {
+    QMessageBox box(QMessageBox::Question, "Tamblin", QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Discard, m_parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::Discard:
+        return Answer::Discard;
+    default:
+        return Answer::No;
+    }
+}
+
 CPrompt::Answer QtPrompt::AskYesNoCancel(const std::string& text) {
     QMessageBox box(QMessageBox::Warning, "Tamblin", QString::fromStdString(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, m_parent);

@@ -13,6 +13,7 @@ public:
     void Message(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
     Answer AskYesNoCancel(const std::string& text) override;
+    Answer AskYesNoDiscard(const std::string& text) override;
 
 private:
     QWidget* m_parent;

@@ -120,6 +120,10 @@ CMainFrame::CMainFrame(COrvaneDoc& doc, CDocManager& docs, CProfile& profile)
     // the states are also refreshed while idle.
     connect(&m_idleTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
     m_idleTimer.start(kIdleRefreshMs);
+    if (const int seconds = AutosaveSeconds(); seconds > 0) {
+        connect(&m_autosaveTimer, &QTimer::timeout, this, &CMainFrame::OnAutosaveTimer);
+        m_autosaveTimer.start(seconds * 1000);
+    }
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now != nullptr && (now == m_timeline || m_timeline->isAncestorOf(now))) {
             m_timelineActive = true;
@@ -135,6 +139,7 @@ CMainFrame::~CMainFrame() {
     // Closing the window moves the focus; the panes are gone by then.
     disconnect(m_focusWatch);
     m_idleTimer.stop();
+    m_autosaveTimer.stop();
     m_doc.SetBrushesChangedHandler({});
     m_doc.RemoveView(this);
     delete m_printer;
@@ -353,6 +358,31 @@ void CMainFrame::ForwardOnionKey(int offset) {
 void CMainFrame::ShowFrameNumber(int frame) { m_brushBar->ShowFrameNumber(frame); }
 
 void CMainFrame::SetMessageText(const char* text) { statusBar()->showMessage(text); }
+
+int CMainFrame::AutosaveSeconds() const {
+    const int seconds = m_profile.GetProfileInt("Settings", "AutosaveSeconds", 60);
+    return seconds <= 0 ? 0 : std::max(seconds, 5);
+}
+
+void CMainFrame::OnAutosaveTimer() {
+    RecoveryStore& recovery = m_doc.Recovery();
+    if (recovery.Writing()) {
+        return; // a slow disk: the copy being written is the newest there is
+    }
+    // Told in the status bar, once until a copy is written again: never a box while the user draws.
+    if (!recovery.Finish()) {
+        if (!m_bAutosaveFailureShown) {
+            SetMessageText("Autosave failed: the recovery copy could not be written.");
+            m_bAutosaveFailureShown = true;
+        }
+    } else {
+        m_bAutosaveFailureShown = false;
+    }
+    if (m_doc.Autosave() == COrvaneDoc::AutosaveResult::Failed && !m_bAutosaveFailureShown) {
+        SetMessageText("Autosave failed: the recovery copy could not be written.");
+        m_bAutosaveFailureShown = true;
+    }
+}
 
 bool CMainFrame::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {

@@ -65,6 +65,12 @@ public:
     // Draws the canvas picture on a printer's pages.
     void PrintTo(QPrinter& printer);
 
+    // Seconds between autosaves ([Settings] AutosaveSeconds: 60 unless set, 0 for none, at least 5).
+    int AutosaveSeconds() const;
+    // One autosave step, as the timer runs it: tells once when the last copy could not be written, and
+    // starts the next copy when the animation changed.
+    void OnAutosaveTimer();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -96,5 +102,7 @@ private:
     bool m_timelineActive = false;
     QPrinter* m_printer = nullptr;
     QTimer m_idleTimer;
+    QTimer m_autosaveTimer;
+    bool m_bAutosaveFailureShown = false;
     QMetaObject::Connection m_focusWatch;
 };

@@ -14,7 +14,8 @@ COrvaneApp::COrvaneApp(CPrompt& prompt, CDialogRunner& dialogs, CFileChooser& fi
     m_doc.SetPlaybackServices(files, m_waveOut, m_clock, m_events);
 }
 
-COrvaneApp::~COrvaneApp() = default;
+// A normal end: the work is saved or was let go, so no copy is needed.
+COrvaneApp::~COrvaneApp() { m_doc.Recovery().Remove(); }
 
 CMainFrame& COrvaneApp::CreateMainFrame() {
     if (!m_frame) {
@@ -42,12 +43,37 @@ bool COrvaneApp::OpenWith(bool opened) {
     return true;
 }
 
+bool COrvaneApp::OfferRecoveryCopies() {
+    for (const RecoveryCopy& copy : m_doc.Recovery().FindOrphans()) {
+        std::string text = "Tamblin did not close properly. Recover the changes to %1 autosaved at %2?";
+        text.replace(text.find("%1"), 2, copy.documentPath.empty() ? "Untitled" : copy.documentPath);
+        text.replace(text.find("%2"), 2, copy.savedAt);
+        switch (m_doc.Prompt().AskYesNoDiscard(text)) {
+        case CPrompt::Answer::Yes:
+            CreateMainFrame();
+            if (m_doc.Recover(copy)) {
+                return true; // the other copies wait for the next start
+            }
+            break;
+        case CPrompt::Answer::Discard:
+            RecoveryStore::Discard(copy);
+            break;
+        default:
+            break; // kept for the next start
+        }
+    }
+    return false;
+}
+
 bool COrvaneApp::InitInstance(const std::vector<std::string>& args) {
     DisclaimerDlgData disclaimer;
     if (m_dialogs.DoModal(disclaimer) != IDOK) {
         return false;
     }
     m_docs.LoadStdProfileSettings();
+    if (OfferRecoveryCopies()) {
+        return OpenWith(true);
+    }
 
     // The first argument that is not an option names a file to open; other requests are ignored.
     std::string file;

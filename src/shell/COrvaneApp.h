@@ -35,6 +35,8 @@ public:
 
 private:
     CMainFrame& CreateMainFrame();
+    // Offers each recovery copy a run that ended badly left behind; true when one was opened.
+    bool OfferRecoveryCopies();
     // Runs a step that should leave an animation in the main window; without one the window goes.
     bool OpenWith(bool opened);
 

@@ -31,6 +31,9 @@ public:
         return answer;
     }
 
+    // Yes/No/Discard questions take their answers from the Yes/No/Cancel script.
+    Answer AskYesNoDiscard(const std::string& text) override { return AskYesNoCancel(text); }
+
     void AnswerNext(bool yes) { m_answers.push_back(yes); }
     void AnswerNext(Answer answer) { m_threeWay.push_back(answer); }
     const std::vector<std::string>& Shown() const { return m_shown; }
