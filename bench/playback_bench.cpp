@@ -7,8 +7,10 @@
 #include "doc/CNewAnimationDlg.h"
 #include "doc/COrvaneDoc.h"
 #include "support/DocFields.h"
+#include "playback/Clock.h"
 #include "playback/QtEventPump.h"
 #include "playback/QtWaveMapper.h"
+#include "playback/SoundTrack.h"
 #include "support/ScriptedDialogRunner.h"
 #include "support/ScriptedFileChooser.h"
 #include "NoMainFrame.h"
@@ -293,7 +295,7 @@ void MeasureSoundLatency() {
     files.Then(path.string());
     doc.OnAudioLoad();
     std::filesystem::remove(path);
-    if (!doc.m_bSoundLoaded) {
+    if (!doc.Sound().Loaded()) {
         std::printf("sound latency: the track did not load\n");
         return;
     }

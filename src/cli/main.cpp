@@ -10,6 +10,7 @@
 #include "framework/CFileChooser.h"
 #include "framework/DataExchange.h"
 #include "playback/EventPump.h"
+#include "playback/SoundTrack.h"
 #include "playback/SteadyClock.h"
 #include "playback/WaveMapper.h"
 
@@ -196,7 +197,7 @@ int Export(int argc, char** argv) {
     if (options.count("--sound") != 0) {
         doc.SetPlaybackServices(track, waves, clock, events);
         doc.OnAudioLoad();
-        if (!doc.m_bSoundLoaded) {
+        if (!doc.Sound().Loaded()) {
             return 1;
         }
     }

@@ -4,6 +4,8 @@
 #include "doc/CNewAnimationDlg.h"
 #include "framework/CArchive.h"
 #include "framework/Messages.h"
+#include "playback/SoundTrack.h"
+#include "playback/SteadyClock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,15 +41,16 @@ private:
 
 } // namespace
 
-COrvaneDoc::COrvaneDoc() {
+COrvaneDoc::COrvaneDoc()
+    : m_systemClock(std::make_unique<SteadyClock>()), m_pClock(m_systemClock.get()),
+      m_sound(std::make_unique<SoundTrack>()) {
     for (int i = 0; i < kBrushCount; ++i) {
         m_brushes[i].Set(kDefaultBrushes[i].size, kDefaultBrushes[i].hardness);
     }
     RegisterCommands();
 }
 
-// The device may still be playing from the sample block, so it goes first.
-COrvaneDoc::~COrvaneDoc() { ReleaseSoundTrack(); }
+COrvaneDoc::~COrvaneDoc() = default;
 
 bool COrvaneDoc::FramesFit(int width, int height, std::uint64_t frames) {
     if (HistoryReleasingGauge(Memory(), m_history).CanAllocate(PixelCount(width, height) * frames)) {
@@ -136,41 +139,6 @@ void COrvaneDoc::ToggleOnionFrame(int index) {
         m_anOnionFrames[m_nOnionCount++] = index;
     }
     UpdateAllViews(HINT_CANVAS | HINT_TIMELINE);
-}
-
-int COrvaneDoc::PlaySoundSpan(int first, int count) {
-    // Sound off: a span already playing goes on.
-    if (!m_bSoundOn || !m_bSoundLoaded || count <= 0 || !m_hWaveOut) {
-        return 0;
-    }
-    m_hWaveOut->Reset();
-    m_hWaveOut->Unprepare(m_waveHeader);
-    // 64-bit: frame index times sample rate passes 2^31 for fast tracks. The divisions still truncate.
-    const std::int64_t rate = std::uint32_t(GetSoundRate());
-    const std::int64_t frameRate = std::max(m_nFrameRate, 1);
-    const std::int64_t start = std::int64_t(first) * rate / frameRate;
-    const std::int64_t length = std::int64_t(count) * rate / frameRate;
-    if (start < 0 || start >= m_nSoundBytes) {
-        return 0;
-    }
-    m_waveHeader.data = m_pSoundData.get() + start;
-    m_waveHeader.length = std::uint32_t(std::min<std::int64_t>(length, m_nSoundBytes - start));
-    if (!m_hWaveOut->Prepare(m_waveHeader)) {
-        Prompt().Message("Could not prepare wave header");
-    }
-    if (!m_hWaveOut->Write(m_waveHeader)) {
-        Prompt().Message("Could not write wave header");
-    }
-    return 0;
-}
-
-int COrvaneDoc::GetSoundRate() const {
-    if (!m_bSoundLoaded || !m_pSoundFormat) {
-        return -1;
-    }
-    // The format record: tag (2 bytes), channels (2), samples per second (4), ...
-    const std::uint8_t* f = m_pSoundFormat.get();
-    return int(std::uint32_t(f[4]) | std::uint32_t(f[5]) << 8 | std::uint32_t(f[6]) << 16 | std::uint32_t(f[7]) << 24);
 }
 
 SerializeStatus COrvaneDoc::Serialize(CArchive& ar) { return ar.IsStoring() ? Store(ar) : Load(ar); }

@@ -6,8 +6,6 @@
 #include "framework/CCommandTable.h"
 #include "framework/CDocument.h"
 #include "doc/UndoHistory.h"
-#include "playback/SteadyClock.h"
-#include "playback/WaveOut.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,7 +24,9 @@ class CCompressorChooser;
 class CExportProgress;
 class CFolderChooser;
 class CFileChooser;
+class Clock;
 class EventPump;
+class SoundTrack;
 class WaveMapper;
 
 // The animation document: the frame store, the ten brushes and the editing state, with the frame
@@ -125,12 +125,12 @@ public:
     // Adds index to the onion list, or removes it if listed; indexes outside the animation do nothing.
     void ToggleOnionFrame(int index);
 
-    // Starts the sound of `count` frames from frame `first`, cutting off whatever was playing; silent
-    // when the Sound switch is off, no track is loaded or the span starts past the track's end. The
-    // result is always 0.
+    // The sound track, as Audio Load and the Sound switch leave it.
+    const SoundTrack& Sound() const { return *m_sound; }
+    // Starts the sound of `count` frames from frame `first` at the animation's frame rate, cutting off
+    // whatever was playing; silent when the Sound switch is off, no track is loaded or the span starts
+    // past the track's end. The result is always 0.
     int PlaySoundSpan(int first, int count);
-    // Samples per second of the loaded track, or -1 without one.
-    int GetSoundRate() const;
 
     // Menu, key and button commands of the document, with their update rules.
     const CCommandTable& Commands() const { return m_commands; }
@@ -173,16 +173,6 @@ public:
     // Plays the animation once through from the current frame, with its sound, until a key is pressed.
     void OnPlay();
     void OnExport();
-
-    // Sound track (filled in by the sound commands).
-    char m_szSoundPath[600] = {};
-    int m_bSoundOn = 1;
-    std::unique_ptr<std::uint8_t[]> m_pSoundFormat;
-    std::unique_ptr<WaveOut> m_hWaveOut;
-    int m_bSoundLoaded = 0;
-    int m_nSoundBytes = 0;
-    std::unique_ptr<std::uint8_t[]> m_pSoundData;
-    WaveHeader m_waveHeader;
 
 private:
     friend class DocFields; // the tests' way to set up a document's state directly
@@ -248,8 +238,6 @@ private:
     // The animation was just replaced or saved: nothing is left to autosave, no copy is needed.
     void ForgetAutosave();
 
-    // Stops the device, closes it and frees both blocks of the track, in that order.
-    void ReleaseSoundTrack();
     void SetMessageText(const char* text);
 
     CCommandTable m_commands;
@@ -268,8 +256,8 @@ private:
     std::function<void(const char*)> m_onStatusText;
     CFileChooser* m_pAudioFiles = nullptr;
     WaveMapper* m_pWaveMapper = nullptr;
-    SteadyClock m_systemClock;
-    Clock* m_pClock = &m_systemClock;
+    std::unique_ptr<Clock> m_systemClock; // the time playback keeps until it is given a clock
+    Clock* m_pClock = nullptr;
     EventPump* m_pEvents = nullptr;
     // Counts New, Open and Revert, so a playback run sees its animation replaced under it.
     unsigned m_nContentsSerial = 0;
@@ -277,4 +265,5 @@ private:
     CExportProgress* m_pExportProgress = nullptr;
     CFolderChooser* m_pFolderChooser = nullptr;
     CCompressorChooser* m_pCompressorChooser = nullptr;
+    std::unique_ptr<SoundTrack> m_sound;
 };

@@ -7,6 +7,7 @@
 #include "export/CExportProgress.h"
 #include "framework/CommandIds.h"
 #include "framework/Messages.h"
+#include "playback/SoundTrack.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,8 +47,8 @@ void COrvaneDoc::RegisterCommands() {
     m_commands.Add(
         ID_AUDIO_SOUND, [this] { OnSoundToggle(); },
         [this](CCmdUI& ui) {
-            ui.Enable(m_bSoundLoaded != 0);
-            ui.SetCheck(m_bSoundLoaded != 0 && m_bSoundOn != 0);
+            ui.Enable(m_sound->Loaded() != 0);
+            ui.SetCheck(m_sound->Loaded() != 0 && m_sound->SoundOn() != 0);
         });
     m_commands.Add(ID_FILE_EXPORT, [this] { OnExport(); }, always);
     // Cut has no handler and so stays disabled.

@@ -2,6 +2,7 @@
 
 #include "CCompressorChooser.h"
 #include "framework/CPrompt.h"
+#include "playback/PcmWaveFormat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,21 +17,6 @@ extern "C" {
 namespace {
 
 constexpr const char* kStreamTitle = "Vetrin Avi Preview";
-
-// Byte offsets in the PCM wave format record ("fmt " chunk).
-constexpr int kFormatTagAt = 0;
-constexpr int kChannelsAt = 2;
-constexpr int kSamplesPerSecAt = 4;
-constexpr int kBitsPerSampleAt = 14;
-constexpr int kWavePcm = 1;
-
-int ReadLe16(const std::uint8_t* p) {
-    return p[0] | (p[1] << 8);
-}
-std::uint32_t ReadLe32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
 
 // Out of memory is the one FFmpeg failure with a message of its own; anything else means `otherwise`.
 CAviWriter::AviError Meaning(int averror, CAviWriter::AviError otherwise) {
@@ -195,11 +181,12 @@ bool CAviWriter::AddSoundTrack(const std::uint8_t* waveFormat, const std::uint8_
         // The audio has to be declared before the file's header, and so before the first frame.
         return Fail(AviError::Unsupported);
     }
-    if (!waveFormat || !data || byteCount <= 0 || ReadLe16(waveFormat + kFormatTagAt) != kWavePcm ||
-        ReadLe16(waveFormat + kChannelsAt) != 1 || ReadLe16(waveFormat + kBitsPerSampleAt) != 8) {
+    PcmWaveFormat format;
+    if (!data || byteCount <= 0 || !PcmWaveFormat::Parse(waveFormat, PcmWaveFormat::kRecordBytes, format) ||
+        !format.IsEightBitMonoPcm()) {
         return Fail(AviError::BadFormat);
     }
-    const std::uint32_t rate = ReadLe32(waveFormat + kSamplesPerSecAt);
+    const std::uint32_t rate = format.samplesPerSec;
     if (rate == 0 || rate > std::uint32_t(INT32_MAX)) {
         return Fail(AviError::BadFormat);
     }

@@ -5,6 +5,7 @@
 #include "CExportSettingsDlg.h"
 #include "SequenceWriters.h"
 #include "doc/COrvaneDoc.h"
+#include "playback/SoundTrack.h"
 
 #include <cstdint>
 #include <memory>
@@ -94,8 +95,9 @@ bool CExportDriver::ExportAvi(CExportSettingsDlg& settings) {
     }
     // A track that cannot be added has been reported and has closed the writer; the first frame then
     // fails on the closed writer.
-    if (m_doc.m_bSoundLoaded && m_doc.m_pSoundFormat && m_doc.m_pSoundData) {
-        avi.AddSoundTrack(m_doc.m_pSoundFormat.get(), m_doc.m_pSoundData.get(), m_doc.m_nSoundBytes);
+    const SoundTrack& sound = m_doc.Sound();
+    if (sound.Loaded() && sound.FormatRecord() && sound.Samples()) {
+        avi.AddSoundTrack(sound.FormatRecord(), sound.Samples(), sound.SampleBytes());
     }
 
     // One picture buffer for the whole export.

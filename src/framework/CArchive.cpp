@@ -1,21 +1,8 @@
 #include "CArchive.h"
 
+#include "LittleEndian.h"
+
 #include <cstring>
-
-namespace {
-
-std::uint32_t LoadLE32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-void StoreLE32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = std::uint8_t(v);
-    p[1] = std::uint8_t(v >> 8);
-    p[2] = std::uint8_t(v >> 16);
-    p[3] = std::uint8_t(v >> 24);
-}
-
-} // namespace
 
 CArchive::CArchive(std::FILE* file, Mode mode) : m_mode(mode), m_file(file) {
     m_buffer.resize(kBufferSize);
@@ -69,7 +56,7 @@ bool CArchive::ReadUInt32(std::uint32_t& value) {
     if (!Fill(4)) {
         return false;
     }
-    value = LoadLE32(m_data + m_pos);
+    value = ReadLe32(m_data + m_pos);
     m_pos += 4;
     return true;
 }
@@ -88,7 +75,7 @@ bool CArchive::ReadRun(std::uint8_t& value, std::uint32_t& count) {
         return false;
     }
     value = m_data[m_pos];
-    count = LoadLE32(m_data + m_pos + 1);
+    count = ReadLe32(m_data + m_pos + 1);
     m_pos += 5;
     return true;
 }
@@ -106,7 +93,7 @@ void CArchive::WriteByte(std::uint8_t value) {
 
 void CArchive::WriteUInt32(std::uint32_t value) {
     Reserve(4);
-    StoreLE32(m_buffer.data() + m_pos, value);
+    WriteLe32(m_buffer.data() + m_pos, value);
     m_pos += 4;
 }
 
@@ -115,7 +102,7 @@ void CArchive::WriteInt32(std::int32_t value) { WriteUInt32(std::uint32_t(value)
 void CArchive::WriteRun(std::uint8_t value, std::uint32_t count) {
     Reserve(5);
     m_buffer[m_pos] = value;
-    StoreLE32(m_buffer.data() + m_pos + 1, count);
+    WriteLe32(m_buffer.data() + m_pos + 1, count);
     m_pos += 5;
 }
 

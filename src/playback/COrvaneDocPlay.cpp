@@ -3,6 +3,7 @@
 
 #include "playback/EventPump.h"
 #include "playback/FrameTimer.h"
+#include "playback/SoundTrack.h"
 
 #include <algorithm>
 
@@ -33,7 +34,7 @@ void COrvaneDoc::OnPlay() {
     const int start = m_nCurFrame;
     const unsigned contents = m_nContentsSerial;
     SetMessageText(kPlaying);
-    if (m_bSoundLoaded) {
+    if (m_sound->Loaded()) {
         PlaySoundSpan(start, m_nFrameCount - start);
     }
     FrameTimer timer(*m_pClock, period);
@@ -42,7 +43,7 @@ void COrvaneDoc::OnPlay() {
     for (std::uint32_t i = 0; m_nFrameCount > 0 && i < std::uint32_t(m_nFrameCount); ++i) {
         const std::uint32_t elapsed = timer.WaitFor(i);
         if (++m_nCurFrame >= m_nFrameCount) {
-            if (m_bSoundLoaded) {
+            if (m_sound->Loaded()) {
                 PlaySoundSpan(0, start); // the frames before the start frame
             }
             m_nCurFrame = 0;
@@ -71,9 +72,7 @@ void COrvaneDoc::OnPlay() {
     }
 
     if (end != RunEnd::Finished) {
-        if (m_bSoundLoaded && m_bSoundOn && m_hWaveOut) {
-            m_hWaveOut->Reset();
-        }
+        m_sound->Stop();
         SetMessageText(kStopped);
     }
     // Frames deleted during the run may have taken the start frame with them.

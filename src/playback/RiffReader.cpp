@@ -1,5 +1,7 @@
 #include "RiffReader.h"
 
+#include "framework/LittleEndian.h"
+
 #include <algorithm>
 #include <sys/stat.h>
 
@@ -7,11 +9,6 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
 constexpr std::uint64_t kHeaderBytes = 8;
-
-std::uint32_t LittleEndian32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
 
 // Where the chunk after this one begins: its data rounded up to an even size.
 std::uint64_t NextChunk(std::uint64_t dataOffset, std::uint32_t size) {
@@ -65,10 +62,10 @@ bool RiffReader::FindRiff(std::uint32_t formType, RiffChunk& riff) {
     std::uint64_t offset = 0;
     std::uint8_t header[kHeaderBytes + 4];
     while (ReadAt(offset, header, kHeaderBytes)) {
-        const std::uint32_t id = LittleEndian32(header);
-        const std::uint32_t size = LittleEndian32(header + 4);
+        const std::uint32_t id = ReadLe32(header);
+        const std::uint32_t size = ReadLe32(header + 4);
         if (id == FourCC("RIFF") && size >= 4 && ReadAt(offset + kHeaderBytes, header + kHeaderBytes, 4) &&
-            LittleEndian32(header + kHeaderBytes) == formType) {
+            ReadLe32(header + kHeaderBytes) == formType) {
             riff = {id, size, formType, offset + kHeaderBytes};
             m_pos = riff.dataOffset + 4;
             return true;
@@ -84,8 +81,8 @@ bool RiffReader::Descend(std::uint32_t id, const RiffChunk& parent, RiffChunk& c
     std::uint64_t offset = std::max(m_pos, parent.dataOffset + 4);
     std::uint8_t header[kHeaderBytes];
     while (offset + kHeaderBytes <= end && ReadAt(offset, header, kHeaderBytes)) {
-        const std::uint32_t size = LittleEndian32(header + 4);
-        if (LittleEndian32(header) == id) {
+        const std::uint32_t size = ReadLe32(header + 4);
+        if (ReadLe32(header) == id) {
             chunk = {id, size, 0, offset + kHeaderBytes};
             m_pos = chunk.dataOffset;
             return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/LittleEndian.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,8 +10,7 @@
 
 // A four-character chunk id as it reads from the file, "fmt " for example.
 constexpr std::uint32_t FourCC(const char (&id)[5]) {
-    return std::uint32_t(std::uint8_t(id[0])) | std::uint32_t(std::uint8_t(id[1])) << 8 |
-           std::uint32_t(std::uint8_t(id[2])) << 16 | std::uint32_t(std::uint8_t(id[3])) << 24;
+    return ReadLe32(id);
 }
 
 // One chunk found in a RIFF file.

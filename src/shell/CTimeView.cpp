@@ -2,6 +2,7 @@
 
 #include "doc/COrvaneDoc.h"
 #include "framework/CommandIds.h"
+#include "playback/SoundTrack.h"
 #include "shell/CMainFrameCalls.h"
 
 #include <QFont>
@@ -290,17 +291,18 @@ QImage CTimeView::RenderPicture(QSize client) const {
     dc.drawLine(m + 1, 0, m + 1, h);
     dc.drawLine(m - 10, 21, m + 9, 21);
 
-    if (m_doc.m_bSoundLoaded) {
+    if (m_doc.Sound().Loaded()) {
         DrawWaveform(dc, w, h);
     }
     return picture;
 }
 
 void CTimeView::DrawWaveform(QPainter& dc, int width, int height) const {
-    const std::int64_t rate = m_doc.GetSoundRate();
+    const SoundTrack& sound = m_doc.Sound();
+    const std::int64_t rate = sound.GetSoundRate();
     const std::int64_t frameRate = m_doc.FrameRate();
-    const std::int64_t bytes = m_doc.m_nSoundBytes;
-    const std::uint8_t* samples = m_doc.m_pSoundData.get();
+    const std::int64_t bytes = sound.SampleBytes();
+    const std::uint8_t* samples = sound.Samples();
     if (width <= 0 || rate <= 0 || frameRate <= 0 || bytes <= 0 || samples == nullptr) {
         return;
     }

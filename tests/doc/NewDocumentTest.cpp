@@ -8,9 +8,9 @@ using NewDocument = DocFixture;
 
 TEST_F(NewDocument, ConstructionState) {
     COrvaneDoc fresh;
-    EXPECT_EQ(fresh.m_bSoundOn, 1);
-    EXPECT_EQ(fresh.m_bSoundLoaded, 0);
-    EXPECT_EQ(fresh.m_nSoundBytes, 0);
+    EXPECT_EQ(fresh.Sound().SoundOn(), 1);
+    EXPECT_EQ(fresh.Sound().Loaded(), 0);
+    EXPECT_EQ(fresh.Sound().SampleBytes(), 0);
     EXPECT_EQ(fresh.OnionCount(), 0);
     EXPECT_EQ(fresh.ViewsReady(), 0);
     EXPECT_EQ(fresh.BrushIndex(), 0);

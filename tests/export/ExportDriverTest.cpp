@@ -279,16 +279,13 @@ TEST_F(ExportDriver, AviCarriesTheLoadedSoundTrack) {
     MakeAnimation(2);
     // An 8-bit mono PCM track at 11025 samples per second, as the sound loader leaves it.
     const std::uint8_t format[18] = {1, 0, 1, 0, 0x11, 0x2B, 0, 0, 0x11, 0x2B, 0, 0, 1, 0, 8, 0, 0, 0};
-    doc.m_pSoundFormat = std::make_unique<std::uint8_t[]>(18);
-    std::copy(format, format + 18, doc.m_pSoundFormat.get());
     constexpr int kSamples = 3000;
-    doc.m_pSoundData = std::make_unique<std::uint8_t[]>(kSamples);
+    std::uint8_t samples[kSamples];
     for (int k = 0; k < kSamples; ++k) {
-        doc.m_pSoundData[k] = std::uint8_t(128 + (k % 50) - 25);
+        samples[k] = std::uint8_t(128 + (k % 50) - 25);
     }
-    doc.m_nSoundBytes = kSamples;
-    doc.m_bSoundLoaded = 1;
-    doc.m_bSoundOn = 0; // the Sound switch does not matter
+    ASSERT_TRUE(DocFields(doc).m_sound.Install(format, sizeof format, samples, kSamples));
+    DocFields(doc).m_sound.SetSoundOn(false); // the Sound switch does not matter
 
     CExportSettingsDlg settings;
     settings.m_strOutputPath = dir.Path() + "/";
@@ -305,7 +302,7 @@ TEST_F(ExportDriver, AviCarriesTheLoadedSoundTrack) {
                           path + "'"),
               "pcm_u8,11025\n");
     const auto audio = CommandOutput("ffmpeg -v error -i '" + path + "' -map 0:a -f u8 -");
-    EXPECT_EQ(audio, std::vector<std::uint8_t>(doc.m_pSoundData.get(), doc.m_pSoundData.get() + kSamples));
+    EXPECT_EQ(audio, std::vector<std::uint8_t>(doc.Sound().Samples(), doc.Sound().Samples() + kSamples));
 }
 
 TEST_F(ExportDriver, AviFailuresShowTheWritersTextThenTheDriversInOrder) {
@@ -387,11 +384,8 @@ TEST_F(ExportDriver, AviThatCannotBeWrittenAndASoundTrackThatCannotBeAdded) {
     {
         // A track in a format the AVI writer refuses: its message, then the first frame fails silently.
         const std::uint8_t stereo[18] = {1, 0, 2, 0, 0x11, 0x2B, 0, 0, 0x22, 0x56, 0, 0, 2, 0, 8, 0, 0, 0};
-        doc.m_pSoundFormat = std::make_unique<std::uint8_t[]>(18);
-        std::copy(stereo, stereo + 18, doc.m_pSoundFormat.get());
-        doc.m_pSoundData = std::make_unique<std::uint8_t[]>(100);
-        doc.m_nSoundBytes = 100;
-        doc.m_bSoundLoaded = 1;
+        const std::uint8_t samples[100] = {};
+        ASSERT_TRUE(DocFields(doc).m_sound.Install(stereo, sizeof stereo, samples, 100));
         progress.events.clear();
         CExportSettingsDlg settings;
         settings.m_strOutputPath = dir.Path() + "/";

@@ -122,22 +122,22 @@ TEST_P(LoadChecks, TellTheFirstFailureOrLoadTheTrack) {
     doc.OnAudioLoad();
 
     EXPECT_EQ(files.AudioAsked(), 1);
-    EXPECT_STREQ(doc.m_szSoundPath, path.c_str());
+    EXPECT_STREQ(doc.Sound().Path(), path.c_str());
     if (*c.message == '\0') {
         EXPECT_TRUE(prompt.Shown().empty()) << prompt.Shown().front();
-        EXPECT_EQ(doc.m_bSoundLoaded, 1);
+        EXPECT_EQ(doc.Sound().Loaded(), 1);
         EXPECT_EQ(view.hints, (std::vector<int>{HINT_TIMELINE, HINT_TIMELINE})); // unloaded, then loaded
-        ASSERT_EQ(doc.m_nSoundBytes, int(kSamples.size()));
+        ASSERT_EQ(doc.Sound().SampleBytes(), int(kSamples.size()));
         EXPECT_EQ(
-            std::vector<std::uint8_t>(doc.m_pSoundData.get(), doc.m_pSoundData.get() + doc.m_nSoundBytes),
+            std::vector<std::uint8_t>(doc.Sound().Samples(), doc.Sound().Samples() + doc.Sound().SampleBytes()),
             kSamples);
         ASSERT_EQ(waveOut.queried.size(), 1u);
-        EXPECT_EQ(doc.GetSoundRate(), int(waveOut.queried[0].samplesPerSec));
+        EXPECT_EQ(doc.Sound().GetSoundRate(), int(waveOut.queried[0].samplesPerSec));
         EXPECT_EQ(waveOut.log->devicesOpen, 1);
     } else {
         EXPECT_EQ(prompt.Shown(), std::vector<std::string>{c.message});
-        EXPECT_EQ(doc.m_bSoundLoaded, 0);
-        EXPECT_EQ(doc.GetSoundRate(), -1);
+        EXPECT_EQ(doc.Sound().Loaded(), 0);
+        EXPECT_EQ(doc.Sound().GetSoundRate(), -1);
         EXPECT_EQ(view.hints, std::vector<int>{HINT_TIMELINE});
         EXPECT_EQ(waveOut.log->devicesOpen, 0);
     }
@@ -151,10 +151,10 @@ using AudioLoad = PlaybackFixture;
 TEST_F(AudioLoad, FormatBlockIsTheFileRecordAsItStands) {
     const std::vector<std::uint8_t> fmt = FmtRecord(1, 1, 22050, 8, {2, 0, 0xAB, 0xCD});
     LoadFile("a.wav", Wav(fmt));
-    ASSERT_EQ(doc.m_bSoundLoaded, 1);
-    EXPECT_EQ(std::vector<std::uint8_t>(doc.m_pSoundFormat.get(), doc.m_pSoundFormat.get() + fmt.size()),
+    ASSERT_EQ(doc.Sound().Loaded(), 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(doc.Sound().FormatRecord(), doc.Sound().FormatRecord() + fmt.size()),
               fmt);
-    EXPECT_EQ(doc.GetSoundRate(), 22050);
+    EXPECT_EQ(doc.Sound().GetSoundRate(), 22050);
 }
 
 TEST_F(AudioLoad, PathsTooShortOrTooLongAreRefused) {
@@ -164,8 +164,8 @@ TEST_F(AudioLoad, PathsTooShortOrTooLongAreRefused) {
     files.Then("/" + std::string(700, 'x') + ".wav");
     doc.OnAudioLoad();
     EXPECT_EQ(prompt.Shown(), (std::vector<std::string>{kBadExtension, kCannotOpen}));
-    EXPECT_EQ(doc.m_bSoundLoaded, 0);
-    EXPECT_EQ(std::string(doc.m_szSoundPath), "");
+    EXPECT_EQ(doc.Sound().Loaded(), 0);
+    EXPECT_EQ(std::string(doc.Sound().Path()), "");
 }
 
 TEST_F(AudioLoad, FolderNamedLikeAWavFileCannotBeOpened) {
@@ -179,7 +179,7 @@ TEST_F(AudioLoad, CancelLeavesTheTrackAsItWas) {
     ASSERT_TRUE(LoadTrack(8000, 100));
     view.hints.clear();
     doc.OnAudioLoad(); // nothing scripted: the dialog is cancelled
-    EXPECT_EQ(doc.m_bSoundLoaded, 1);
+    EXPECT_EQ(doc.Sound().Loaded(), 1);
     EXPECT_TRUE(view.hints.empty());
     EXPECT_EQ(waveOut.log->devicesOpen, 1);
 }
@@ -190,9 +190,9 @@ TEST_F(AudioLoad, SecondFileReplacesTheFirstAfterItsDeviceStops) {
     waveOut.log->calls.clear();
     LoadFile("second.wav", EightBitMonoWav(11025, DistinctSamples(500, 7)));
 
-    ASSERT_EQ(doc.m_bSoundLoaded, 1);
-    EXPECT_EQ(doc.GetSoundRate(), 11025);
-    EXPECT_EQ(doc.m_nSoundBytes, 500);
+    ASSERT_EQ(doc.Sound().Loaded(), 1);
+    EXPECT_EQ(doc.Sound().GetSoundRate(), 11025);
+    EXPECT_EQ(doc.Sound().SampleBytes(), 500);
     EXPECT_EQ(waveOut.log->calls, (std::vector<std::string>{"query", "reset", "unprepare", "close", "open"}));
     EXPECT_EQ(waveOut.log->devicesOpen, 1);
 }
@@ -203,8 +203,8 @@ TEST_F(AudioLoad, FailedSecondLoadLeavesNoTrackAndNoPlayingDevice) {
     LoadFile("broken.wav", RiffBytes().Chunk("data", kSamples).Form("WAVE"));
 
     EXPECT_EQ(prompt.Shown(), std::vector<std::string>{kCorrupt});
-    EXPECT_EQ(doc.m_bSoundLoaded, 0);
-    EXPECT_EQ(doc.m_pSoundData, nullptr);
+    EXPECT_EQ(doc.Sound().Loaded(), 0);
+    EXPECT_EQ(doc.Sound().Samples(), nullptr);
     EXPECT_EQ(waveOut.log->devicesOpen, 0);
     EXPECT_EQ(std::count(waveOut.log->calls.begin(), waveOut.log->calls.end(), "close while playing"), 0);
     const std::size_t writes = waveOut.log->spans.size();
@@ -219,8 +219,8 @@ TEST_F(AudioLoad, TrackOutlivesNewAndOpen) {
     ASSERT_TRUE(doc.OnSaveDocument(saved));
     NewAnimation(32, 32);
     ASSERT_TRUE(doc.OnOpenDocument(saved));
-    EXPECT_EQ(doc.m_bSoundLoaded, 1);
-    EXPECT_EQ(doc.m_nSoundBytes, 800);
+    EXPECT_EQ(doc.Sound().Loaded(), 1);
+    EXPECT_EQ(doc.Sound().SampleBytes(), 800);
     EXPECT_FALSE(doc.IsModified());
 }
 
@@ -231,7 +231,7 @@ TEST_F(AudioLoad, DocumentStopsItsDeviceBeforeFreeingTheSamples) {
     WriteBytes(dir.Path("a.wav"), EightBitMonoWav(8000, DistinctSamples(8000)));
     files.Then(dir.Path("a.wav"));
     other->OnAudioLoad();
-    ASSERT_EQ(other->m_bSoundLoaded, 1);
+    ASSERT_EQ(other->Sound().Loaded(), 1);
     other->PlaySoundSpan(3, 10);
     waveOut.log->calls.clear();
     other.reset();
@@ -251,10 +251,10 @@ TEST_F(AudioLoad, SoundSwitchIsGrayedWithoutATrackAndCheckedWhileOn) {
     ASSERT_TRUE(LoadTrack(8000, 800));
     EXPECT_EQ(state(), std::make_pair(true, true));
     EXPECT_TRUE(Run(ID_AUDIO_SOUND));
-    EXPECT_EQ(doc.m_bSoundOn, 0);
+    EXPECT_EQ(doc.Sound().SoundOn(), 0);
     EXPECT_EQ(state(), std::make_pair(true, false));
     // Loading never turns the sound back on, and the switch does not mark the animation changed.
     ASSERT_TRUE(LoadTrack(11025, 800));
-    EXPECT_EQ(doc.m_bSoundOn, 0);
+    EXPECT_EQ(doc.Sound().SoundOn(), 0);
     EXPECT_FALSE(doc.IsModified());
 }

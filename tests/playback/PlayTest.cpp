@@ -205,7 +205,7 @@ TEST_F(Play, KeyPressOrClickStopsTheSoundAndReturnsToTheStartFrame) {
 
 TEST_F(Play, KeyPressWithTheSoundOffLeavesTheDeviceAlone) {
     ASSERT_TRUE(LoadTrack(8000, 16000));
-    doc.m_bSoundOn = 0;
+    DocFields(doc).m_sound.SetSoundOn(false);
     Frames(8, 2);
     events.Then(EventPump::Pending::KeyDown);
     RunPlay();
@@ -241,7 +241,7 @@ TEST_F(Play, NewAnimationBetweenFramesEndsTheRunWithoutRestoring) {
         EXPECT_LT(u.frame, u.frameCount);
     }
     EXPECT_EQ(status.back(), "Stopped.");
-    EXPECT_EQ(doc.m_bSoundLoaded, 1);
+    EXPECT_EQ(doc.Sound().Loaded(), 1);
 }
 
 TEST_F(Play, FramesDeletedBetweenFramesNeverLeaveTheCurrentFrameOutside) {

@@ -30,13 +30,13 @@ protected:
     bool LoadTrack(std::uint32_t rate, std::size_t count) {
         track = DistinctSamples(count);
         LoadFile("track.wav", EightBitMonoWav(rate, track));
-        return doc.m_bSoundLoaded != 0;
+        return doc.Sound().Loaded() != 0;
     }
     // Offset and length of each span written, relative to the loaded samples.
     std::vector<std::pair<long, long>> Spans() const {
         std::vector<std::pair<long, long>> spans;
         for (const WaveLog::Span& s : waveOut.log->spans) {
-            spans.emplace_back(long(s.data - doc.m_pSoundData.get()), long(s.length));
+            spans.emplace_back(long(s.data - doc.Sound().Samples()), long(s.length));
         }
         return spans;
     }

@@ -58,7 +58,7 @@ TEST_F(PlaySoundSpan, LeavesTheDeviceAloneWhenThereIsNothingToStart) {
     doc.PlaySoundSpan(2, 0);
     doc.PlaySoundSpan(2, -1);
     // Sound off: a span already playing goes on.
-    doc.m_bSoundOn = 0;
+    DocFields(doc).m_sound.SetSoundOn(false);
     doc.PlaySoundSpan(2, 1);
     EXPECT_TRUE(waveOut.log->calls.empty());
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "doc/COrvaneDoc.h"
+#include "playback/SoundTrack.h"
 
 // Direct access to a document's fields, for tests and measurements that set up a state faster or more
 // oddly than the document's operations would (frames filled with one value, a frame count without
-// frames). Programs change the document only through its operations.
+// frames, a sound track that no file was read for). Programs change the document only through its
+// operations.
 class DocFields {
 public:
     explicit DocFields(COrvaneDoc& doc)
@@ -14,7 +16,7 @@ public:
           m_brushes(doc.m_brushes), m_bOnionSkin(doc.m_bOnionSkin), m_bBoxSelect(doc.m_bBoxSelect),
           m_nBoxLeft(doc.m_nBoxLeft), m_nBoxTop(doc.m_nBoxTop), m_nBoxRight(doc.m_nBoxRight),
           m_nBoxBottom(doc.m_nBoxBottom), m_nFrameRate(doc.m_nFrameRate), m_bShowEveryFrame(doc.m_bShowEveryFrame),
-          m_history(doc.m_history) {}
+          m_history(doc.m_history), m_sound(*doc.m_sound) {}
 
     Frame& m_undoFrame;
     Frame& m_clipFrame;
@@ -38,4 +40,5 @@ public:
     int& m_nFrameRate;
     int& m_bShowEveryFrame;
     UndoHistory& m_history;
+    SoundTrack& m_sound;
 };

@@ -64,15 +64,12 @@ protected:
 
     // A loaded 8-bit track at `rate` samples per second with every sample set to `value`.
     void LoadSound(int rate, int bytes, std::uint8_t value) {
-        doc.m_pSoundFormat = std::make_unique<std::uint8_t[]>(16);
-        std::memset(doc.m_pSoundFormat.get(), 0, 16);
+        std::uint8_t format[16] = {};
         for (int i = 0; i < 4; ++i) {
-            doc.m_pSoundFormat[4 + i] = std::uint8_t(unsigned(rate) >> (8 * i));
+            format[4 + i] = std::uint8_t(unsigned(rate) >> (8 * i));
         }
-        doc.m_pSoundData = std::make_unique<std::uint8_t[]>(bytes);
-        std::memset(doc.m_pSoundData.get(), value, bytes);
-        doc.m_nSoundBytes = bytes;
-        doc.m_bSoundLoaded = 1;
+        const std::vector<std::uint8_t> samples(bytes, value);
+        ASSERT_TRUE(DocFields(doc).m_sound.Install(format, sizeof format, samples.data(), bytes));
     }
 
     FakeMainFrame frame;

@@ -237,7 +237,7 @@ TEST_F(PlaybackWindow, LoadScrubSwitchAndPlayWithRealSound) {
     EXPECT_FALSE(sound->isEnabled());
 
     Key(Qt::Key_L);
-    ASSERT_EQ(app.Doc().m_bSoundLoaded, 1) << (prompt.Shown().empty() ? "" : prompt.Shown().front());
+    ASSERT_EQ(app.Doc().Sound().Loaded(), 1) << (prompt.Shown().empty() ? "" : prompt.Shown().front());
     EXPECT_TRUE(sound->isEnabled());
     EXPECT_TRUE(sound->isChecked());
     const QImage timeline = frame->Timeline()->viewport()->grab().toImage();

@@ -53,7 +53,7 @@ protected:
         WriteBytes(dir.Path("track.wav"), EightBitMonoWav(kRate, track));
         files.Then(dir.Path("track.wav"));
         doc.OnAudioLoad();
-        ASSERT_EQ(doc.m_bSoundLoaded, 1) << (prompt.Shown().empty() ? "" : prompt.Shown().front());
+        ASSERT_EQ(doc.Sound().Loaded(), 1) << (prompt.Shown().empty() ? "" : prompt.Shown().front());
         ASSERT_TRUE(recording.Started());
     }
     std::vector<std::uint8_t> Frames(int first, int count) const {
@@ -146,5 +146,5 @@ TEST(NoSoundServer, LoadRefusesWithTheDeviceMessage) {
     files.Then(dir.Path("a.wav"));
     doc.OnAudioLoad();
     EXPECT_EQ(prompt.Shown(), std::vector<std::string>{"There are no audio devices to play this sound!"});
-    EXPECT_EQ(doc.m_bSoundLoaded, 0);
+    EXPECT_EQ(doc.Sound().Loaded(), 0);
 }
