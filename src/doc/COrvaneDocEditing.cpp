@@ -54,6 +54,7 @@ void COrvaneDoc::SetModifiedFlag(bool modified) {
         m_history.MarkSavedLost();
     } else {
         m_history.MarkSaved();
+        m_nAutosavedVersion = m_nContentVersion; // the file holds this state: nothing to autosave
     }
     CDocument::SetModifiedFlag(modified);
 }
