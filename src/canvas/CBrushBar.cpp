@@ -13,6 +13,10 @@
 
 CBrushBar::CBrushBar(COrvaneDoc& doc, QWidget* parent) : QWidget(parent), m_doc(doc) {
     setObjectName("brushBar");
+    // A checked button's sunken look is hard to tell from the others: the chosen brush and a pressed
+    // RUBBER are framed in the highlight colour, in the margin the button leaves around its picture.
+    // Each button keeps the size it has unchecked, so that the frame moves nothing.
+    setStyleSheet("QToolButton:checked, QPushButton:checked { border: 3px solid palette(highlight); }");
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     m_brushes = new QButtonGroup(this);
@@ -24,6 +28,7 @@ CBrushBar::CBrushBar(COrvaneDoc& doc, QWidget* parent) : QWidget(parent), m_doc(
         button->setCheckable(true);
         button->setIconSize(QSize(kPictureSide, kPictureSide));
         button->setFocusPolicy(Qt::NoFocus);
+        button->setFixedSize(button->sizeHint());
         m_brushes->addButton(button, i);
         grid->addWidget(button, i % 5, i / 5);
     }
@@ -34,6 +39,7 @@ CBrushBar::CBrushBar(COrvaneDoc& doc, QWidget* parent) : QWidget(parent), m_doc(
     m_rubber->setObjectName(QString("button%1").arg(kRubberButton));
     m_rubber->setCheckable(true);
     m_rubber->setFocusPolicy(Qt::NoFocus);
+    m_rubber->setFixedSize(m_rubber->sizeHint());
     connect(m_rubber, &QPushButton::clicked, this, [this] { OnRubber(); });
     layout->addWidget(m_rubber, 0, Qt::AlignHCenter);
 

@@ -16,6 +16,10 @@ bool g_noticeShown = false;
 
 void CTabletInput::SetNoticeShown(bool shown) { g_noticeShown = shown; }
 
+bool CTabletInput::NoticeShown() {
+    return g_noticeShown;
+}
+
 bool CTabletInput::IsPressureStylus(const QInputDevice* device) {
     if (device == nullptr || !device->capabilities().testFlag(QInputDevice::Capability::Pressure)) {
         return false;

@@ -14,11 +14,14 @@ public:
     static constexpr const char* kNoTablet = "No Tablet services are available";
 
     // Looks for a pressure stylus among the input devices. Without one the notice is shown, once in
-    // the program's run, and the canvas paints at full intensity.
+    // the program's run (the main window marks it as shown when an earlier start showed it), and the
+    // canvas paints at full intensity.
     void Detect(CPrompt& prompt);
     void Detect(CPrompt& prompt, const QList<const QInputDevice*>& devices);
     // Marks the notice as shown (or not yet shown) for the rest of the run.
     static void SetNoticeShown(bool shown);
+    // Whether the notice has been shown, or marked as shown, in this run.
+    static bool NoticeShown();
 
     bool IsOn() const { return m_bTabletOn; }
     // Keeps the pressure of a tablet event for the pointer message Qt makes from it. A pen met only

@@ -75,6 +75,9 @@ FrameSettingsDialog::FrameSettingsDialog(CFrameSettingsDlg& data, CPrompt& promp
     for (std::size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
+    // The dialog opens on the custom rate, the one field that takes typing, ready to be typed over.
+    m_customEdit->setFocus();
+    m_customEdit->selectAll();
 }
 
 void FrameSettingsDialog::accept() {

@@ -96,6 +96,9 @@ NewAnimationDialog::NewAnimationDialog(CNewAnimationDlg& data, CPrompt& prompt, 
     for (std::size_t i = 1; i < order.size(); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
+    // The dialog opens on the width, ready to be typed over; Return still presses OK.
+    m_xEdit->setFocus();
+    m_xEdit->selectAll();
 }
 
 bool NewAnimationDialog::ReadDimension(QLineEdit* edit, int& value) {

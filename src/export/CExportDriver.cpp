@@ -30,7 +30,15 @@ CExportDriver::CExportDriver(COrvaneDoc& doc, CExportProgress& progress, CFolder
     : m_doc(doc), m_progress(progress), m_pFolderChooser(folders), m_pCompressorChooser(compressors) {}
 
 std::string CExportDriver::ProposedName(const std::string& title) {
-    return title.substr(0, title.find('.'));
+    // The sequence name takes letters A to Z and a to z alone: digits, spaces and the rest of the
+    // title are dropped, so the proposal passes the dialog's own check.
+    std::string name;
+    for (const char c : title.substr(0, title.find('.'))) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            name += c;
+        }
+    }
+    return name.empty() ? "untitled" : name;
 }
 
 std::string CExportDriver::ProgressText(int frame, int count) {

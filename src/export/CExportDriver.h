@@ -27,7 +27,8 @@ public:
     // compressor is released either way.
     bool Export(CExportSettingsDlg& settings);
 
-    // The sequence name proposed for a document: its title up to the first ".".
+    // The sequence name proposed for a document: the letters of its title up to the first ".", or
+    // "untitled" when there are none.
     static std::string ProposedName(const std::string& title);
     // "Exporting frame 2 of 3"
     static std::string ProgressText(int frame, int count);

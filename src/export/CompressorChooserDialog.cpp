@@ -47,7 +47,11 @@ CompressorChooserDialog::CompressorChooserDialog(std::vector<AviCompressor> comp
 
     auto* form = new QFormLayout;
     form->addRow("&Compressor:", m_compressor);
-    form->addRow("Compression &Quality:", qualityRow);
+    // The quality row is a layout, which a row's own label cannot take as its buddy; without one the
+    // label would show its "&".
+    auto* qualityLabel = new QLabel("Compression &Quality:");
+    qualityLabel->setBuddy(m_quality);
+    form->addRow(qualityLabel, qualityRow);
     form->addRow("&Key Frame Every", m_keyFrames);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

@@ -61,6 +61,23 @@ bool CDocManager::OnOpenRecentFile(int index) {
     return true;
 }
 
+bool CDocManager::OpenRecentPath(const std::string& path) {
+    if (!SaveModified()) {
+        return false;
+    }
+    if (!m_doc.OpenDocumentFile(path)) {
+        for (int i = m_recent.GetSize() - 1; i >= 0; --i) {
+            if (m_recent[i] == path) {
+                m_recent.Remove(i);
+                SaveStdProfileSettings();
+            }
+        }
+        return false;
+    }
+    m_recent.Add(path);
+    return true;
+}
+
 bool CDocManager::OnFileSave() { return DoSave(m_doc.GetPathName()); }
 
 bool CDocManager::OnFileSaveAs() { return DoSave(""); }

@@ -31,6 +31,9 @@ public:
     bool OpenDocumentFile(const std::string& path);
     // Opens recent file `index`; one that cannot be opened leaves the list.
     bool OnOpenRecentFile(int index);
+    // Opens a recent file named by its path, as the start dialog offers them. One that cannot be opened
+    // leaves the list, in the settings file too: the program may end before the list is saved.
+    bool OpenRecentPath(const std::string& path);
     bool OnFileSave();
     bool OnFileSaveAs();
 

@@ -5,6 +5,7 @@
 #include "CTimeView.h"
 #include "canvas/CBrushBar.h"
 #include "canvas/COrvaneView.h"
+#include "canvas/CTabletInput.h"
 #include "doc/COrvaneDoc.h"
 #include "framework/CDocManager.h"
 #include "framework/CProfile.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -30,6 +32,7 @@ namespace {
 constexpr const char* kAppTitle = "Tamblin";
 constexpr const char* kIdleText = "Ready";
 constexpr int kIdleRefreshMs = 100;
+constexpr const char* kTabletNoticeShown = "TabletNoticeShown";
 
 // One command: its menu item (or none), keys, status-bar prompt, tooltip and toolbar picture.
 struct CommandItem {
@@ -245,7 +248,16 @@ void CMainFrame::CreatePanes() {
 
     m_splitter = new CFrameSplitter(this);
     m_timeline = new CTimeView(m_doc, *this, m_splitter);
+    // The canvas tells a user without a tablet so on the first start only: the settings file keeps
+    // that the notice was shown. A pen met later still turns tablet mode on.
+    const bool noticeShown = m_profile.GetProfileInt("Settings", kTabletNoticeShown, 0) != 0;
+    if (noticeShown) {
+        CTabletInput::SetNoticeShown(true);
+    }
     m_canvas = new COrvaneView(m_doc, *this, m_splitter);
+    if (!noticeShown && CTabletInput::NoticeShown()) {
+        m_profile.WriteProfileInt("Settings", kTabletNoticeShown, 1);
+    }
     m_splitter->addWidget(m_timeline);
     m_splitter->addWidget(m_canvas);
     m_timeline->setMinimumHeight(kTimelineMinHeight);
@@ -253,6 +265,8 @@ void CMainFrame::CreatePanes() {
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({kTimelineHeight, 10000});
     setCentralWidget(m_splitter);
+    m_timeline->installEventFilter(this);
+    m_canvas->installEventFilter(this);
     m_canvas->setFocus();
 }
 
@@ -391,6 +405,27 @@ bool CMainFrame::event(QEvent* event) {
         return true;
     }
     return QMainWindow::event(event);
+}
+
+bool CMainFrame::IsCommandKey(const QKeyEvent& event) const {
+    // The keypad's arrows, Home and End are the commands' keys too.
+    const QKeySequence pressed(
+        QKeyCombination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key())));
+    for (const auto& [id, action] : m_actions) {
+        if (action->shortcuts().contains(pressed)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    // An enabled command takes its key as a shortcut before the pane sees it, so a command's key that
+    // gets here is a disabled command's. The panes would take Left and Right as a scroll by one step.
+    if (event->type() == QEvent::KeyPress && IsCommandKey(*static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -17,6 +17,7 @@ class COrvaneView;
 class CProfile;
 class CTimeView;
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QPrinter;
 class QToolBar;
@@ -74,6 +75,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    // Keeps the keys of disabled commands from the panes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateActions();
@@ -85,6 +88,8 @@ private:
     void OnFilePrint();
     void OnFilePrintPreview();
     void OnFilePrintSetup();
+    // Whether the key pressed is one of the commands' keys.
+    bool IsCommandKey(const QKeyEvent& event) const;
 
     COrvaneDoc& m_doc;
     CDocManager& m_docs;

@@ -88,24 +88,31 @@ bool COrvaneApp::InitInstance(const std::vector<std::string>& args) {
         return OpenWith(m_docs.OpenDocumentFile(file));
     }
 
-    StartDlgData start;
-    for (int n = 1; n <= CRecentFileList::kMaxEntries; ++n) {
-        const std::string key = "File" + std::to_string(n);
-        const std::string path = m_profile.GetProfileString(CRecentFileList::kSection, key, "");
-        if (!path.empty()) {
-            start.m_recentFiles.push_back(path);
+    // A recent file that fails to open leaves the list, and the start dialog comes again without it.
+    for (;;) {
+        StartDlgData start;
+        const CRecentFileList& recent = m_docs.RecentFiles();
+        for (int i = 0; i < recent.GetSize(); ++i) {
+            start.m_recentFiles.push_back(recent[i]);
         }
-    }
-    if (m_dialogs.DoModal(start) == IDCANCEL) {
+        if (m_dialogs.DoModal(start) == IDCANCEL) {
+            return false;
+        }
+        if (start.m_bOpen && !start.m_strPath.empty()) {
+            CreateMainFrame();
+            if (OpenWith(m_docs.OpenRecentPath(start.m_strPath))) {
+                return true;
+            }
+            continue;
+        }
+        if (start.m_bOpen) {
+            CreateMainFrame();
+            return OpenWith(m_docs.OnFileOpen());
+        }
+        if (start.m_bNew) {
+            CreateMainFrame();
+            return OpenWith(m_docs.OnFileNew());
+        }
         return false;
     }
-    if (start.m_bOpen) {
-        CreateMainFrame();
-        return OpenWith(start.m_strPath.empty() ? m_docs.OnFileOpen() : m_docs.OpenDocumentFile(start.m_strPath));
-    }
-    if (start.m_bNew) {
-        CreateMainFrame();
-        return OpenWith(m_docs.OnFileNew());
-    }
-    return false;
 }

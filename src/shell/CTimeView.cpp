@@ -275,21 +275,24 @@ QImage CTimeView::RenderPicture(QSize client) const {
         dc.drawLine(left, 0, left, h);
     }
 
-    dc.setPen(thickGrid);
-    const int end = cells > 0 ? kCellWidth * cells : 0;
-    dc.drawLine(end, 0, end, h);
-
     // The marker is drawn even when the current cell is scrolled out of view; the picture clips it.
     const int m = kCellWidth * (m_doc.CurFrame() - m_nFirstFrame) + kCellWidth / 2;
-    // Horizontal strokes stop one pixel short of their end, leaving the next cell's separator whole.
+    // Horizontal strokes cover the cell from its own separator at m - 10 to its last column at m + 9,
+    // leaving the next cell's separator at m + 10 whole.
     dc.setPen(SolidPen(kMarkerLeft, 1));
     dc.drawLine(m - 1, 0, m - 1, h);
-    dc.drawLine(m - 10, 18, m + 9, 18);
+    dc.fillRect(QRect(m - 10, 18, kCellWidth, 1), kMarkerLeft);
     dc.setPen(SolidPen(kMarkerCentre, 1));
     dc.drawLine(m, 0, m, h);
     dc.setPen(SolidPen(kMarkerRight, 1));
     dc.drawLine(m + 1, 0, m + 1, h);
-    dc.drawLine(m - 10, 21, m + 9, 21);
+    dc.fillRect(QRect(m - 10, 21, kCellWidth, 1), kMarkerRight);
+
+    // The end line is two pixels wide, reaching into the last cell's last column: drawn after the
+    // marker, it stays whole when the last frame is the current one.
+    dc.setPen(thickGrid);
+    const int end = cells > 0 ? kCellWidth * cells : 0;
+    dc.drawLine(end, 0, end, h);
 
     if (m_doc.Sound().Loaded()) {
         DrawWaveform(dc, w, h);
@@ -332,7 +335,8 @@ void CTimeView::DrawWaveform(QPainter& dc, int width, int height) const {
 }
 
 void CTimeView::mousePressEvent(QMouseEvent* event) {
-    // A press picks as a move with the button held does, so a single click chooses a frame.
+    // A press picks as a move with the button held does, so a single click chooses a frame. The
+    // release picks nothing: a click shows the frame and plays its sound once.
     if (event->button() == Qt::LeftButton && PickFrameAt(*event)) {
         return;
     }
@@ -344,13 +348,6 @@ void CTimeView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     QAbstractScrollArea::mouseMoveEvent(event);
-}
-
-void CTimeView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && PickFrameAt(*event)) {
-        return;
-    }
-    QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
 bool CTimeView::PickFrameAt(QMouseEvent& event) {

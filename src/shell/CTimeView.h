@@ -53,7 +53,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     // The picture follows m_nFirstFrame, so the viewport's contents are never shifted.
     void scrollContentsBy(int dx, int dy) override;
 

@@ -13,7 +13,7 @@ public:
     // Both buttons end the dialog with this result; Esc ends it with IDCANCEL and neither flag set.
     static constexpr int kChosenResult = 0;
 
-    // In: the recent-file entries as the settings hold them; empty ones are not listed.
+    // In: the recent files, newest first.
     std::vector<std::string> m_recentFiles;
 
     // Out: "Create New Animation" was chosen.

@@ -133,18 +133,23 @@ TEST_F(ExportDriver, NumbersStartAtTheStartNumberAndOnlyNameTheFiles) {
     EXPECT_TRUE(log.Shown().empty());
 }
 
-TEST_F(ExportDriver, ProposesTheTitleUpToItsFirstDot) {
+// The proposal is the title up to its first dot with everything but the letters A to Z and a to z
+// dropped, so that it passes the dialog's own check; "untitled" when no letter is left.
+TEST_F(ExportDriver, ProposesTheLettersOfTheTitleUpToItsFirstDot) {
     MakeAnimation(1);
     const struct {
         const char* title;
         const char* name;
-    } cases[] = {{"walk.anm", "walk"}, {"scene.old.anm", "scene"}, {"Untitled", "Untitled"}, {".anm", ""}};
+    } cases[] = {{"walk.anm", "walk"},  {"scene.old.anm", "scene"},     {"Untitled", "Untitled"},
+                 {"walk2.anm", "walk"}, {"my walk_3-b.anm", "mywalkb"}, {"caf\xc3\xa9.anm", "caf"},
+                 {".anm", "untitled"},  {"2024.anm", "untitled"}};
     for (const auto& c : cases) {
         doc.SetTitle(c.title);
         dialogs.Then<CExportSettingsDlg>(
             [this](CExportSettingsDlg& dlg) { proposed = dlg.m_strSequenceName; }, IDCANCEL);
         doc.OnExport();
         EXPECT_EQ(proposed, c.name) << c.title;
+        EXPECT_TRUE(CExportSettingsDlg::IsLettersOnly(proposed)) << c.title;
     }
     // Cancel writes nothing and shows no progress.
     EXPECT_TRUE(dir.List().empty());

@@ -8,8 +8,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -244,18 +246,40 @@ TEST(CProfile, FailedWritesReportFailureAndLeaveWhatWasThere) {
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"plain", "taken.ini", "tamblin.ini"}));
 }
 
+// What the child that tries the write reports through its exit status.
+enum ReadOnlyWrite { kRefused = 0, kWritten = 1, kStillPrivileged = 2, kUnreadable = 3 };
+
+// Folder permissions do not bind the superuser, so the write is tried by a child process that first
+// gives up root for the user and group "nobody" (65534). Without root the child is the caller itself.
 TEST(CProfile, FailedWriteInAReadOnlyFolderLeavesTheFile) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "folder permissions do not bind the superuser";
-    }
+    constexpr uid_t kNobody = 65534;
     TempDir dir;
     const std::string before = "[Settings]\nPreviewPages=0\n";
-    WriteText(dir.Path("tamblin.ini"), before);
-    ASSERT_EQ(chmod(dir.Path().c_str(), 0500), 0);
-    const bool written = CProfile(dir.Path("tamblin.ini")).WriteProfileInt("Settings", "PreviewPages", 3);
+    const std::string path = dir.Path("tamblin.ini");
+    WriteText(path, before);
+    // Others may read the file and enter the folder; nobody may write in it.
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            _exit(kStillPrivileged);
+        }
+        if (access(path.c_str(), R_OK) != 0) {
+            _exit(kUnreadable);
+        }
+        const bool written = CProfile(path).WriteProfileInt("Settings", "PreviewPages", 3);
+        _exit(written ? kWritten : kRefused);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
     chmod(dir.Path().c_str(), 0700);
-    EXPECT_FALSE(written);
-    EXPECT_EQ(ReadText(dir.Path("tamblin.ini")), before);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), kRefused) << "1: written, 2: could not give up root, 3: could not read";
+    EXPECT_EQ(ReadText(path), before);
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"tamblin.ini"});
 }
 
 TEST(CProfile, DefaultPathFollowsTheConfigFolderSetting) {

@@ -25,14 +25,18 @@ unset QT_QPA_PLATFORM
 "$bin" "$file" >"$work/app.log" 2>&1 &
 app=$!
 
-find_window() { timeout 20 bash -c "until xdotool search --onlyvisible --name '^$1\$' 2>/dev/null | tail -1 | grep .; do sleep 0.2; done"; }
-disclaimer=$(find_window "Tamblin Disclaimer") || { echo "no disclaimer window"; cat "$work/app.log"; exit 1; }
+# find_window TITLE [OTHER]: a visible window of that title that is not window OTHER.
+find_window() {
+    timeout 20 bash -c "until xdotool search --onlyvisible --name '^$1\$' 2>/dev/null | grep -vx '${2:-none}' | tail -1 | grep .; do sleep 0.2; done"
+}
+disclaimer=$(find_window "Tamblin") || { echo "no disclaimer window"; cat "$work/app.log"; exit 1; }
 # No window manager runs: give the dialog the keyboard focus, then press Return for its default "Yes".
 sleep 0.5
 xdotool windowfocus "$disclaimer" 2>/dev/null || true
 xdotool key Return
-# This X server has no tablet: the notice about it comes once, in a box captioned "Tamblin".
-notice=$(find_window "Tamblin") || { echo "no tablet notice"; cat "$work/app.log"; exit 1; }
+# This X server has no tablet: the notice about it comes on the first start, in a box captioned
+# "Tamblin" like the disclaimer before it.
+notice=$(find_window "Tamblin" "$disclaimer") || { echo "no tablet notice"; cat "$work/app.log"; exit 1; }
 sleep 0.5
 xdotool windowfocus "$notice" 2>/dev/null || true
 xdotool key Return

@@ -25,11 +25,15 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProcess>
+#include <QScrollBar>
 #include <QTimer>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <memory>
 
@@ -118,6 +122,39 @@ TEST_F(MainWindow, StartDialogOffersTheRecentFilesAndOpensTheChosenOne) {
     EXPECT_EQ(offered, (std::vector<std::string>{b, a}));
     EXPECT_EQ(app.Doc().FrameCount(), 2);
     EXPECT_EQ(files.Asked(), 0);
+}
+
+// A recent file that has gone fails to open: it leaves the list and the settings, and the start dialog
+// comes again without it. The File menu's recent files drop such an entry too.
+TEST_F(MainWindow, ARecentFileThatFailsToOpenLeavesTheList) {
+    const std::string kept = SaveAnimation("kept.anm", 2), gone = dir.Path("gone.anm");
+    profile.WriteProfileString("Recent File List", "File1", gone);
+    profile.WriteProfileString("Recent File List", "File2", kept);
+    std::vector<std::string> first, second;
+    dialogs.Then(Yes);
+    dialogs.Then(Start(
+        [&](StartDlgData& s) {
+            s.m_bOpen = true;
+            s.m_strPath = gone;
+        },
+        &first));
+    dialogs.Then(Start([](StartDlgData& s) { s.m_bNew = true; }, &second));
+    dialogs.Then(NewSize(64, 48));
+    ASSERT_TRUE(app.InitInstance({}));
+    frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(prompt.Shown(), std::vector<std::string>{msg::kFailedToOpenDocument});
+    EXPECT_EQ(first, (std::vector<std::string>{gone, kept}));
+    EXPECT_EQ(second, std::vector<std::string>{kept});
+    EXPECT_EQ(profile.GetProfileString("Recent File List", "File1", ""), kept);
+    EXPECT_EQ(profile.GetProfileString("Recent File List", "File2", ""), "");
+
+    std::filesystem::remove(kept);
+    frame->OnCmdMsg(ID_FILE_MRU_FILE1);
+    EXPECT_EQ(prompt.Shown().size(), 2u);
+    frame->FileMenu()->aboutToShow();
+    EXPECT_EQ(frame->Action(ID_FILE_MRU_FILE1)->text(), "Recent File");
+    EXPECT_FALSE(frame->Action(ID_FILE_MRU_FILE1)->isEnabled());
 }
 
 TEST_F(MainWindow, NewAnimationFromTheStartDialog) {
@@ -227,6 +264,62 @@ TEST_F(MainWindow, ItemsFollowTheirUpdateRules) {
     EXPECT_TRUE(frame->BrushBar()->RubberButton()->isChecked());
 }
 
+// On the first frame Home and Left are disabled, on the last End and Right: their keys then do nothing,
+// where the active pane would take Left and Right as a scroll by one step.
+struct DisabledKey {
+    const char* name;
+    bool timeline;
+    bool lastFrame;
+    Qt::Key key;
+};
+
+class DisabledFrameKey : public MainWindow, public ::testing::WithParamInterface<DisabledKey> {};
+
+TEST_P(DisabledFrameKey, LeavesTheActivePaneWhereItIs) {
+    const DisabledKey& row = GetParam();
+    // The canvas scrolls a picture larger than itself; the timeline has more frames than cells.
+    ASSERT_NO_FATAL_FAILURE(row.timeline ? StartWithNewAnimation() : StartWithNewAnimation(1600, 1200));
+    ASSERT_NO_FATAL_FAILURE(ShowActive());
+    COrvaneDoc& doc = app.Doc();
+    while (doc.FrameCount() < (row.timeline ? 100 : 2)) {
+        doc.OnAddFrame();
+    }
+    frame->OnCmdMsg(row.lastFrame ? ID_FRAME_LAST : ID_FRAME_FIRST);
+    frame->ActivatePane(row.timeline);
+    QAbstractScrollArea* pane = row.timeline ? static_cast<QAbstractScrollArea*>(frame->Timeline())
+                                             : static_cast<QAbstractScrollArea*>(frame->Canvas());
+    ASSERT_EQ(QApplication::focusWidget(), pane);
+    if (row.timeline) {
+        frame->Timeline()->OnHScroll(CTimeView::ScrollCode::ThumbPosition, 10);
+    } else {
+        for (QScrollBar* bar : {pane->horizontalScrollBar(), pane->verticalScrollBar()}) {
+            ASSERT_GT(bar->maximum(), 2);
+            bar->setValue(bar->maximum() / 2);
+        }
+    }
+    const int current = doc.CurFrame();
+    const int across = pane->horizontalScrollBar()->value();
+    const int down = pane->verticalScrollBar()->value();
+    const int firstCell = frame->Timeline()->m_nFirstFrame;
+
+    QTest::keyClick(pane, row.key);
+    EXPECT_EQ(doc.CurFrame(), current);
+    EXPECT_EQ(pane->horizontalScrollBar()->value(), across);
+    EXPECT_EQ(pane->verticalScrollBar()->value(), down);
+    EXPECT_EQ(frame->Timeline()->m_nFirstFrame, firstCell);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DisabledFrameKey,
+                         ::testing::Values(DisabledKey{"TimelineLeft", true, false, Qt::Key_Left},
+                                           DisabledKey{"TimelineHome", true, false, Qt::Key_Home},
+                                           DisabledKey{"TimelineRight", true, true, Qt::Key_Right},
+                                           DisabledKey{"TimelineEnd", true, true, Qt::Key_End},
+                                           DisabledKey{"CanvasLeft", false, false, Qt::Key_Left},
+                                           DisabledKey{"CanvasHome", false, false, Qt::Key_Home},
+                                           DisabledKey{"CanvasRight", false, true, Qt::Key_Right},
+                                           DisabledKey{"CanvasEnd", false, true, Qt::Key_End}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MainWindow, WhileTheTimelineIsActiveDigitsReachTheCanvasAndSpaceDoesNothing) {
     StartNew();
     app.Doc().OnAddFrame();
@@ -303,14 +396,52 @@ TEST_F(MainWindow, SplitBarStopsFollowingThePointerBelowOneHundredPixels) {
     EXPECT_EQ(splitter->sizes().front(), reached);
 }
 
+// The page is rasterised as a reader would see it: the frame's picture, black but for its white
+// bottom-right quarter, fills the page's width at its own proportions, the right way up.
 TEST_F(MainWindow, PrintsTheCanvasPicture) {
     StartNew();
+    COrvaneDoc& doc = app.Doc();
+    const int w = doc.Width(), h = doc.Height();
+    Frame& picture = DocFields(doc).m_frames[0];
+    picture.Fill(0);
+    for (int y = h / 2; y < h; ++y) { // rows from the top; the frame keeps its bottom row first
+        std::fill_n(picture.GetPixels() + std::size_t(h - 1 - y) * w + w / 2, w - w / 2, std::uint8_t(255));
+    }
+    doc.UpdateAllViews(HINT_CANVAS);
+
     const std::string pdf = dir.Path("print.pdf");
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(pdf));
     frame->PrintTo(printer);
-    EXPECT_GT(std::filesystem::file_size(pdf), 500u);
+    ASSERT_EQ(QProcess::execute("pdftoppm",
+                                {"-r", "40", "-gray", "-png", "-singlefile", QString::fromStdString(pdf),
+                                 QString::fromStdString(dir.Path("page"))}),
+              0)
+        << "pdftoppm (poppler-utils) could not read the printed file";
+    const QImage page(QString::fromStdString(dir.Path("page.png")));
+    ASSERT_FALSE(page.isNull());
+
+    // The ink's bounds are the picture's.
+    QRect ink;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (qGray(page.pixel(x, y)) < 128) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    ASSERT_FALSE(ink.isEmpty()) << "blank page";
+    EXPECT_GT(ink.width(), page.width() * 2 / 3) << "the picture fills the page's width within its margins";
+    EXPECT_NEAR(double(ink.width()) / ink.height(), double(w) / h, 0.05);
+    EXPECT_LT(ink.top(), page.height() / 4) << "the picture starts at the top of the page";
+    const auto gray = [&](double fx, double fy) {
+        return qGray(page.pixel(ink.left() + int(fx * ink.width()), ink.top() + int(fy * ink.height())));
+    };
+    EXPECT_LT(gray(0.25, 0.25), 64) << "top left";
+    EXPECT_LT(gray(0.75, 0.25), 64) << "top right";
+    EXPECT_LT(gray(0.25, 0.75), 64) << "bottom left";
+    EXPECT_GT(gray(0.75, 0.75), 192) << "bottom right";
 }
 
 TEST_F(MainWindow, PrintPreviewKeepsItsPagesSideBySideInTheSettings) {
@@ -333,6 +464,64 @@ TEST_F(MainWindow, PrintPreviewKeepsItsPagesSideBySideInTheSettings) {
     });
     EXPECT_EQ(shown, QPrintPreviewWidget::FacingPagesView);
     EXPECT_EQ(profile.GetProfileInt("Settings", "PreviewPages", 0), 1);
+}
+
+// The chosen brush and a pressed RUBBER stand out: a frame in the palette's highlight colour runs
+// around the checked button's picture, and around no other.
+TEST_F(MainWindow, PaletteFramesTheChosenBrushAndAPressedRubber) {
+    StartNew();
+    CBrushBar* bar = frame->BrushBar();
+    const QColor highlight = bar->palette().color(QPalette::Highlight);
+    // Highlight pixels along each side of the button's picture: the bands between its middle and its
+    // edges, a quarter of its size from each edge.
+    const auto sides = [&](const QImage& palette, const QAbstractButton* button) {
+        const QRect r(button->mapTo(bar, QPoint(0, 0)), button->size());
+        std::array<int, 4> found{}; // top, bottom, left, right
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (palette.pixelColor(x, y) != highlight) {
+                    continue;
+                }
+                found[0] += y < r.top() + r.height() / 4;
+                found[1] += y > r.bottom() - r.height() / 4;
+                found[2] += x < r.left() + r.width() / 4;
+                found[3] += x > r.right() - r.width() / 4;
+            }
+        }
+        return found;
+    };
+    const auto expectFramedWhenChecked = [&](const char* step) {
+        const QImage palette = bar->grab().toImage();
+        std::vector<QAbstractButton*> buttons{bar->RubberButton()};
+        for (int i = 0; i < COrvaneDoc::kBrushCount; ++i) {
+            buttons.push_back(bar->BrushButton(i));
+        }
+        for (const QAbstractButton* button : buttons) {
+            const std::array<int, 4> found = sides(palette, button);
+            const std::string name = step + (" " + button->objectName().toStdString());
+            if (button->isChecked()) {
+                for (int side = 0; side < 4; ++side) {
+                    EXPECT_GE(found[side], std::min(button->width(), button->height()) / 2)
+                        << name << " side " << side;
+                }
+            } else {
+                EXPECT_EQ(found, (std::array<int, 4>{})) << name;
+            }
+        }
+    };
+
+    QTest::mouseClick(bar->BrushButton(7), Qt::LeftButton);
+    ASSERT_TRUE(bar->BrushButton(7)->isChecked());
+    expectFramedWhenChecked("brush 7");
+    QTest::mouseClick(bar->BrushButton(2), Qt::LeftButton);
+    ASSERT_TRUE(bar->BrushButton(2)->isChecked());
+    expectFramedWhenChecked("brush 2");
+    QTest::mouseClick(bar->RubberButton(), Qt::LeftButton);
+    ASSERT_TRUE(bar->RubberButton()->isChecked());
+    expectFramedWhenChecked("rubber on");
+    QTest::mouseClick(bar->RubberButton(), Qt::LeftButton);
+    ASSERT_FALSE(bar->RubberButton()->isChecked());
+    expectFramedWhenChecked("rubber off");
 }
 
 TEST_F(MainWindow, AcceptedBrushSettingsRedrawTheBrushPicture) {

@@ -154,14 +154,36 @@ TEST_F(TimeViewTest, CurrentFrameMarkerSitsOnTheCurrentCell) {
     }
 }
 
+// The short strokes on rows 18 and 21 run to the cell's last column; the line after the cell stays whole,
+// be it the next cell's separator or the two-pixel end line after the last frame.
+TEST_F(TimeViewTest, MarkerStrokesReachTheLastColumnOfTheCell) {
+    struct Case {
+        int frames;
+        int current;
+        int strokeEnd; // the strokes' last pixel: the cell's last column not under a line
+    };
+    for (const Case c : {Case{30, 3, 79}, Case{5, 4, 98}}) {
+        Make(c.frames, c.current);
+        const QImage picture = Picture();
+        EXPECT_EQ(picture.pixelColor(c.strokeEnd, 18), QColor(240, 240, 255)) << c.current;
+        EXPECT_EQ(picture.pixelColor(c.strokeEnd, 21), QColor(0, 0, 40)) << c.current;
+        for (int x = c.strokeEnd + 1; x <= 100 && picture.pixelColor(x, 40) == kGrid; ++x) {
+            EXPECT_EQ(picture.pixelColor(x, 18), kGrid) << x;
+            EXPECT_EQ(picture.pixelColor(x, 21), kGrid) << x;
+        }
+        EXPECT_EQ(picture.pixelColor(c.strokeEnd + 1, 40), kGrid) << "a line follows the cell";
+    }
+}
+
 TEST_F(TimeViewTest, ClickingAndDraggingPicksClampedFrames) {
     Make(5, 0); // 10 cells, 5 frames
     QWidget* client = time->viewport();
 
+    // A click picks once, on the press: the canvas is rebuilt once.
     QTest::mouseClick(client, Qt::LeftButton, {}, QPoint(45, 30));
     EXPECT_EQ(doc.CurFrame(), 2);
-    EXPECT_EQ(frame.frameNumbers, (std::vector<int>{2, 2}));
-    EXPECT_EQ(view.hints, (std::vector<int>{HINT_CANVAS, HINT_CANVAS}));
+    EXPECT_EQ(frame.frameNumbers, std::vector<int>{2});
+    EXPECT_EQ(view.hints, std::vector<int>{HINT_CANVAS});
     EXPECT_EQ(Picture().pixelColor(50, 40), QColor(30, 30, 255)) << "repainted at once";
 
     frame.frameNumbers.clear();
@@ -170,7 +192,7 @@ TEST_F(TimeViewTest, ClickingAndDraggingPicksClampedFrames) {
     QTest::mouseMove(client, QPoint(190, 30)); // right of the last cell
     QTest::mouseMove(client, QPoint(-30, 30)); // outside the view: scrubbing has stopped
     QTest::mouseRelease(client, Qt::LeftButton, {}, QPoint(190, 30));
-    EXPECT_EQ(frame.frameNumbers, (std::vector<int>{0, 3, 4, 4}));
+    EXPECT_EQ(frame.frameNumbers, (std::vector<int>{0, 3, 4}));
     EXPECT_EQ(doc.CurFrame(), 4);
 
     // Scrolled one cell on, the leftmost cell is frame 1.
@@ -178,7 +200,7 @@ TEST_F(TimeViewTest, ClickingAndDraggingPicksClampedFrames) {
     ASSERT_EQ(time->m_nFirstFrame, 1);
     frame.frameNumbers.clear();
     QTest::mouseClick(client, Qt::LeftButton, {}, QPoint(0, 30));
-    EXPECT_EQ(frame.frameNumbers, (std::vector<int>{1, 1}));
+    EXPECT_EQ(frame.frameNumbers, std::vector<int>{1});
 
     // Moves without the left button and other buttons pick nothing.
     frame.frameNumbers.clear();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -52,6 +53,28 @@ TEST(CompressorChooser, ListsMicrosoftVideo1FirstByName) {
     EXPECT_EQ(combo->currentIndex(), 0);
     EXPECT_EQ(dialog.findChild<QSlider*>("quality")->value(), 75);
     EXPECT_EQ(dialog.findChild<QSpinBox*>("keyFrames")->value(), 15);
+}
+
+// Every label's "&" marks a mnemonic that moves to its field; none is shown as a character.
+TEST(CompressorChooser, LabelsShowNoAmpersandAndTheirKeysReachTheirFields) {
+    CompressorChooserDialog dialog(ListAviCompressors());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->text().contains('&')) {
+            EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+        }
+    }
+    const struct {
+        Qt::Key key;
+        const char* field;
+    } mnemonics[] = {{Qt::Key_Q, "quality"}, {Qt::Key_K, "keyFrames"}, {Qt::Key_C, "compressor"}};
+    for (const auto& m : mnemonics) {
+        QTest::keyClick(&dialog, m.key, Qt::AltModifier);
+        ASSERT_NE(dialog.focusWidget(), nullptr);
+        EXPECT_EQ(dialog.focusWidget()->objectName(), m.field);
+    }
 }
 
 TEST(CompressorChooser, OkHandsBackTheEncoderQualityAndKeyFrameInterval) {

@@ -85,6 +85,31 @@ protected:
     void SetUp() override { dialog.show(); }
 };
 
+// Both dialogs open on their first field that takes typing, its text selected to be typed over.
+TEST(DialogFocus, OpensOnTheFirstFieldThatTakesTyping) {
+    ScriptedPrompt prompt;
+    CNewAnimationDlg size;
+    NewAnimationDialog newAnimation(size, prompt);
+    CFrameSettingsDlg settings;
+    settings.m_nRateChoice = CFrameSettingsDlg::kPal;
+    FrameSettingsDialog frameSettings(settings, prompt);
+    const struct {
+        QDialog* dialog;
+        const char* edit;
+    } cases[] = {{&newAnimation, "edit1000"}, {&frameSettings, "edit1041"}};
+    for (const auto& c : cases) {
+        c.dialog->show();
+        QApplication::setActiveWindow(c.dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.dialog));
+        ExpectRefocused(*c.dialog, c.edit);
+        EXPECT_FALSE(Child<QLineEdit>(*c.dialog, c.edit)->text().isEmpty());
+        // Typing replaces the whole text.
+        QTest::keyClicks(QApplication::focusWidget(), "12");
+        EXPECT_EQ(Child<QLineEdit>(*c.dialog, c.edit)->text(), "12");
+        c.dialog->reject();
+    }
+}
+
 TEST_F(DialogNewAnimation, OpensWithTheDataAndStoresBothSizesOnOk) {
     EXPECT_EQ(dialog.windowTitle(), "New Animation");
     EXPECT_EQ(Child<QLineEdit>(dialog, "edit1000")->text(), "250");
@@ -405,12 +430,25 @@ TEST(DialogDisclaimer, YesGoesOnAndEverythingElseCancels) {
     for (const Ending& ending : endings) {
         CDisclaimerDlg dialog;
         dialog.show();
-        EXPECT_EQ(dialog.windowTitle(), "Tamblin Disclaimer");
+        EXPECT_EQ(dialog.windowTitle(), "Tamblin");
         EXPECT_EQ(Child<QPushButton>(dialog, "yes")->text(), "Yes");
         EXPECT_EQ(Child<QPushButton>(dialog, "no")->text(), "No");
         ending.act(dialog);
         EXPECT_FALSE(dialog.isVisible()) << ending.name;
         EXPECT_EQ(dialog.result(), ending.result) << ending.name;
+    }
+}
+
+// The disclaimer says what the program is, that it comes with no warranty and where its licence is.
+TEST(DialogDisclaimer, SaysWhatTheProgramIsAndWhereItsLicenceIs) {
+    CDisclaimerDlg dialog;
+    QString text;
+    for (const QLabel* label : dialog.findChildren<QLabel*>("text")) {
+        EXPECT_FALSE(label->text().trimmed().isEmpty());
+        text += label->text() + "\n";
+    }
+    for (const char* words : {"frame-by-frame animation", "no warranty", "LICENSE"}) {
+        EXPECT_TRUE(text.contains(words)) << words;
     }
 }
 

@@ -252,16 +252,12 @@ TEST_F(PlaybackWindow, LoadScrubSwitchAndPlayWithRealSound) {
     {
         MonitorRecording recording(kRate);
         ASSERT_TRUE(recording.Started());
-        ClickCell(6); // the press and the release each start frame 6's sound
+        ClickCell(6); // the press starts frame 6's sound, the release does not start it again
         QTest::qWait(150);
         Key(Qt::Key_S);
         EXPECT_FALSE(sound->isChecked());
         ClickCell(4); // silent now
-        const auto sounded = MonitorRecording::Sounded(recording.StopAfter(200));
-        ASSERT_GE(sounded.size(), std::size_t(kFrame));
-        EXPECT_EQ(std::vector<std::uint8_t>(sounded.end() - kFrame, sounded.end()), frames(6, 1));
-        const std::vector<std::uint8_t> cut(sounded.begin(), sounded.end() - kFrame);
-        EXPECT_TRUE(std::equal(cut.begin(), cut.end(), frames(6, 1).begin()));
+        EXPECT_EQ(MonitorRecording::Sounded(recording.StopAfter(200)), frames(6, 1));
     }
     EXPECT_EQ(app.Doc().CurFrame(), 4);
     Key(Qt::Key_S);

@@ -1,10 +1,13 @@
 // Pen pressure reaching the brush, with a synthetic stylus: each tablet event is followed by the
-// pointer message Qt makes from it, as on a real desktop.
+// pointer message Qt makes from it, as on a real desktop. And the notice for machines without a tablet.
 #include "FakeMainFrame.h"
+#include "WindowFixture.h"
 #include "support/DocFixture.h"
 
 #include "canvas/COrvaneView.h"
 #include "canvas/CTabletInput.h"
+#include "shell/CMainFrame.h"
+#include "shell/StartDlgData.h"
 
 #include <QApplication>
 #include <QPointingDevice>
@@ -112,4 +115,33 @@ TEST_F(Tablet, APenMetAfterStartTurnsTabletModeOn) {
     StrokeWith(&pen, 0.4);
     EXPECT_TRUE(canvas->TabletOn());
     EXPECT_EQ(FrameBytes(0), Expected(102));
+}
+
+// The whole program on a machine without a tablet: its notice comes on the first start only, since
+// the settings file keeps that it was shown.
+class TabletNotice : public WindowFixture {
+protected:
+    TabletNotice() { CTabletInput::SetNoticeShown(false); }
+    ~TabletNotice() override { CTabletInput::SetNoticeShown(true); }
+};
+
+TEST_F(TabletNotice, ComesOnTheFirstStartOnly) {
+    ASSERT_NO_FATAL_FAILURE(StartWithNewAnimation());
+    EXPECT_EQ(prompt.Shown(), std::vector<std::string>{CTabletInput::kNoTablet});
+    EXPECT_EQ(profile.GetProfileInt("Settings", "TabletNoticeShown", 0), 1);
+
+    // A later start is a new run of the program with the same settings file.
+    CTabletInput::SetNoticeShown(false);
+    ScriptedPrompt laterPrompt;
+    ScriptedDialogRunner laterDialogs;
+    COrvaneApp later(laterPrompt, laterDialogs, files, profile);
+    laterDialogs.Then([](CDialogData&) { return IDOK; });
+    laterDialogs.Then([](CDialogData& data) {
+        dynamic_cast<StartDlgData&>(data).m_bNew = true;
+        return StartDlgData::kChosenResult;
+    });
+    laterDialogs.Then(NewSize(64, 48));
+    ASSERT_TRUE(later.InitInstance({}));
+    EXPECT_TRUE(laterPrompt.Shown().empty());
+    EXPECT_FALSE(later.MainFrame()->Canvas()->TabletOn());
 }
