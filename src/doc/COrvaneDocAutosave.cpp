@@ -35,9 +35,12 @@ COrvaneDoc::AutosaveResult COrvaneDoc::Autosave() {
     try {
         AutosaveSnapshot snapshot;
         snapshot.documentPath = GetPathName();
+        // Each piece is whole once its archive is gone: archives keep a buffer of their own.
         auto header = std::make_shared<std::vector<std::uint8_t>>();
-        CArchive headerArchive(*header);
-        StoreHeader(headerArchive);
+        {
+            CArchive ar(*header);
+            StoreHeader(ar);
+        }
         snapshot.pieces.push_back(std::move(header));
         // Records of frames unchanged since the last autosave are taken as they were encoded then.
         std::unordered_map<std::uint64_t, std::shared_ptr<const std::vector<std::uint8_t>>> records;
@@ -49,9 +52,11 @@ COrvaneDoc::AutosaveResult COrvaneDoc::Autosave() {
                 record = found->second;
             } else {
                 auto encoded = std::make_shared<std::vector<std::uint8_t>>();
-                CArchive ar(*encoded);
-                if (m_frames[i].Serialize(ar) != SerializeStatus::Done || ar.Failed()) {
-                    return AutosaveResult::Failed;
+                {
+                    CArchive ar(*encoded);
+                    if (m_frames[i].Serialize(ar) != SerializeStatus::Done || !ar.Flush()) {
+                        return AutosaveResult::Failed;
+                    }
                 }
                 record = std::move(encoded);
             }
@@ -59,8 +64,10 @@ COrvaneDoc::AutosaveResult COrvaneDoc::Autosave() {
             snapshot.pieces.push_back(std::move(record));
         }
         auto brushes = std::make_shared<std::vector<std::uint8_t>>();
-        CArchive brushArchive(*brushes);
-        StoreBrushes(brushArchive);
+        {
+            CArchive ar(*brushes);
+            StoreBrushes(ar);
+        }
         snapshot.pieces.push_back(std::move(brushes));
         if (!m_recovery.StartWrite(std::move(snapshot))) {
             return AutosaveResult::Busy;

@@ -144,7 +144,7 @@ TEST_F(Autosave, AKilledRunsCopyIsFoundAndRecovered) {
     COrvaneDoc next;
     next.SetServices(prompt, dialogs, memory);
     next.Recovery().SetFolder(dir.Path("recovery"));
-    ASSERT_TRUE(next.Recover(copies[0]));
+    ASSERT_TRUE(next.Recover(copies[0])) << (prompt.Shown().empty() ? "" : prompt.Shown().back());
     EXPECT_EQ(next.GetPathName(), dir.Path("walk.anm"));
     EXPECT_EQ(next.GetTitle(), "walk.anm");
     EXPECT_TRUE(next.IsModified());
