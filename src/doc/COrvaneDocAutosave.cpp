@@ -26,11 +26,13 @@ bool COrvaneDoc::OnSaveDocument(const std::string& path) {
 }
 
 COrvaneDoc::AutosaveResult COrvaneDoc::Autosave() {
-    if (m_nFrameCount <= 0 || m_nContentVersion == m_nAutosavedVersion) {
-        return AutosaveResult::Unchanged;
-    }
     if (m_recovery.Writing()) {
         return AutosaveResult::Busy;
+    }
+    // A copy that could not be written is tried again, changed or not.
+    const bool lastFailed = !m_recovery.Finish();
+    if (m_nFrameCount <= 0 || (m_nContentVersion == m_nAutosavedVersion && !lastFailed)) {
+        return AutosaveResult::Unchanged;
     }
     try {
         AutosaveSnapshot snapshot;

@@ -206,6 +206,10 @@ bool RecoveryStore::WriteNow(const AutosaveSnapshot& snapshot) const {
 
 void RecoveryStore::Remove() {
     Finish();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_bLastWriteOk = true; // nothing is owed any more
+    }
     std::remove(OwnPath(kSide).c_str());
     std::remove(OwnPath(kAnimation).c_str());
 }

@@ -15,6 +15,8 @@
 #include "shell/DisclaimerDlgData.h"
 #include "shell/StartDlgData.h"
 
+#include "doc/RecoveryStore.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -31,6 +33,12 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -536,4 +544,103 @@ TEST_F(MainWindow, AcceptedBrushSettingsRedrawTheBrushPicture) {
     EXPECT_NE(before, after);
     EXPECT_EQ(after.pixelColor(20, 20), QColor(0, 0, 0)); // the hard size-30 core
     EXPECT_TRUE(app.Doc().IsModified());
+}
+
+// After a run that ended badly, start-up offers its recovery copies, newest first, before the start
+// dialog: Yes opens one under its own name with its changes unsaved, No keeps it for the next start,
+// Discard deletes it.
+TEST_F(MainWindow, DeclinedRecoveryCopiesAreKeptForTheNextStart) {
+    const std::string folder = dir.Path("recovery");
+    std::filesystem::create_directories(folder);
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0); // a process id nobody has any more
+    const auto offer = [&](const std::string& name, int frames, const std::string& document, const char* time) {
+        const std::string saved = SaveAnimation(name + ".anm", frames);
+        std::filesystem::rename(saved, folder + "/" + name + ".anm");
+        const std::string side = "tamblin recovery 1\npath=" + document + "\ntime=" + time + "\npid=" +
+                                 std::to_string(child) + "\n";
+        std::ofstream(folder + "/" + name + ".side") << side;
+    };
+    offer("older", 2, "", "2026-12-12 18:00:00");
+    offer("newer", 3, dir.Path("walk.anm"), "2026-12-13 09:15:00");
+    const std::string askNewer = "Tamblin did not close properly. Recover the changes to " + dir.Path("walk.anm") +
+                                 " autosaved at 2026-12-13 09:15:00?";
+    const std::string askOlder =
+        "Tamblin did not close properly. Recover the changes to Untitled autosaved at 2026-12-12 18:00:00?";
+
+    // No to both: kept, and start-up goes on to the start dialog.
+    prompt.AnswerNext(CPrompt::Answer::No);
+    prompt.AnswerNext(CPrompt::Answer::No);
+    ASSERT_NO_FATAL_FAILURE(StartWithNewAnimation());
+    EXPECT_EQ(prompt.Shown(), (std::vector<std::string>{askNewer, askOlder}));
+    EXPECT_EQ(RecoveryStore(folder).FindOrphans().size(), 2u);
+}
+
+TEST_F(MainWindow, RecoveringACopyOpensItUnderItsOwnName) {
+    const std::string folder = dir.Path("recovery");
+    std::filesystem::create_directories(folder);
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    for (const auto& [name, frames, time] : {std::tuple{"older", 2, "2026-12-12 18:00:00"},
+                                             std::tuple{"newer", 3, "2026-12-13 09:15:00"}}) {
+        const std::string saved = SaveAnimation(std::string(name) + ".anm", frames);
+        std::filesystem::rename(saved, folder + "/" + name + ".anm");
+        std::ofstream(folder + "/" + name + ".side")
+            << "tamblin recovery 1\npath=" << dir.Path("walk.anm") << "\ntime=" << time << "\npid=" << child << "\n";
+    }
+    // Discard the newer, recover the older: no start dialog.
+    prompt.AnswerNext(CPrompt::Answer::Discard);
+    prompt.AnswerNext(CPrompt::Answer::Yes);
+    dialogs.Then(Yes); // the disclaimer, and nothing after it
+    ASSERT_TRUE(app.InitInstance({}));
+    frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(prompt.Shown().size(), 2u);
+    EXPECT_EQ(app.Doc().FrameCount(), 2);
+    EXPECT_EQ(app.Doc().GetPathName(), dir.Path("walk.anm"));
+    EXPECT_TRUE(app.Doc().IsModified());
+    EXPECT_EQ(ShownTitle(*frame), "walk.anm* - Tamblin");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/newer.anm"));
+    EXPECT_TRUE(RecoveryStore(folder).FindOrphans().empty()); // the older copy is this run's own now
+    // Save puts the work where it belongs, and the copy goes.
+    EXPECT_TRUE(frame->OnCmdMsg(ID_FILE_SAVE));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("walk.anm")));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// The interval comes from the settings; a copy that cannot be written is told once in the status bar,
+// never in a box, and the next interval tries again.
+TEST_F(MainWindow, AutosaveFollowsItsIntervalAndTellsAFailureOnce) {
+    StartNew();
+    for (const auto& [stored, seconds] : {std::pair{-1, 60}, std::pair{0, 0}, std::pair{3, 5}, std::pair{90, 90}}) {
+        if (stored >= 0) {
+            profile.WriteProfileInt("Settings", "AutosaveSeconds", stored);
+        }
+        EXPECT_EQ(frame->AutosaveSeconds(), seconds) << stored;
+    }
+    WriteBytes(dir.Path("file"), {1});
+    app.Doc().Recovery().SetFolder(dir.Path("file/recovery")); // no folder can be made under a file
+    prompt.Clear();
+    const auto changeAndTick = [&] {
+        app.Doc().OnAddFrame();
+        frame->OnAutosaveTimer();
+        app.Doc().Recovery().Finish();
+        frame->statusBar()->clearMessage();
+        frame->OnAutosaveTimer(); // the next interval learns how the last copy went
+    };
+    changeAndTick();
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Autosave failed: the recovery copy could not be written.");
+    changeAndTick();
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "") << "told once";
+    app.Doc().Recovery().SetFolder(dir.Path("recovery"));
+    frame->OnAutosaveTimer(); // unchanged since, but the last copy is still owed
+    EXPECT_TRUE(app.Doc().Recovery().Finish());
+    EXPECT_TRUE(prompt.Shown().empty());
+    EXPECT_FALSE(std::filesystem::is_empty(dir.Path("recovery")));
 }

@@ -11,7 +11,10 @@
 
 #include <cstdint>
 
-WindowFixture::WindowFixture() : profile(dir.Path("tamblin.ini")) {}
+// Recovery copies stay in the test's folder too: none of another run is offered, none is left behind.
+WindowFixture::WindowFixture() : profile(dir.Path("tamblin.ini")) {
+    app.Doc().Recovery().SetFolder(dir.Path("recovery"));
+}
 
 ScriptedDialogRunner::Step WindowFixture::NewSize(int width, int height) {
     return [=](CDialogData& data) {
