@@ -1,4 +1,6 @@
-// Undo and Redo of a change to a whole 1028 x 768 frame, and of one stroke, through the document.
+// Undo and Redo of a change to a whole 1028 x 768 frame, one stroke through the document, and the
+// pause an autosave makes.
+#include "BenchDrawings.h"
 #include "doc/CNewAnimationDlg.h"
 #include "doc/COrvaneDoc.h"
 #include "framework/CommandIds.h"
@@ -6,6 +8,9 @@
 #include "support/ScriptedPrompt.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -55,6 +60,52 @@ void StrokeWithHistory(benchmark::State& state) {
     }
 }
 BENCHMARK(StrokeWithHistory)->Unit(benchmark::kMicrosecond);
+
+// The pause an autosave makes on the user-interface thread with 499 frames of 724 x 576 line drawings,
+// after `range(0)` frames were drawn on since the last copy; the worker's writing is not counted.
+void AutosavePause(benchmark::State& state) {
+    BenchDrawings drawings(499);
+    COrvaneDoc& doc = drawings.doc;
+    char folder[] = "/tmp/tamblin-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    doc.Recovery().SetFolder(std::string(folder) + "/recovery");
+    doc.SetCurrentFrame(0);
+    doc.BeginStroke(10, 10, 255);
+    doc.EndStroke();
+    doc.Autosave(); // the first copy encodes every frame
+    doc.Recovery().Finish();
+    const int changed = int(state.range(0));
+    int round = 0;
+    std::uintmax_t fileBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int k = 0; k < changed; ++k) {
+            doc.SetCurrentFrame((k * 499 / changed + round) % 499);
+            doc.BeginStroke(100 + round % 300, 100, 255);
+            doc.ContinueStroke(100 + round % 300, 100, 400, 300, 255);
+            doc.EndStroke();
+        }
+        ++round;
+        state.ResumeTiming();
+        doc.Autosave();
+        state.PauseTiming();
+        doc.Recovery().Finish();
+        state.ResumeTiming();
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(folder) + "/recovery")) {
+        if (entry.path().extension() == ".anm") {
+            fileBytes = entry.file_size();
+        }
+    }
+    state.counters["kept_MB"] = double(doc.AutosaveBytesKept()) / 1e6;
+    state.counters["file_MB"] = double(fileBytes) / 1e6;
+    doc.Recovery().Remove();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(AutosavePause)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -55,6 +55,8 @@ public:
     // Starts writing a recovery copy when the animation changed since it was last saved or autosaved.
     // Only the frames changed since the last autosave are encoded here; the worker writes the file.
     AutosaveResult Autosave();
+    // Memory the autosave keeps between copies: the encoded frame records it can take again.
+    std::size_t AutosaveBytesKept() const;
     // Opens a recovery copy in place of the animation: under its animation's own name, modified, and
     // from now on this run's copy.
     bool Recover(const RecoveryCopy& copy);

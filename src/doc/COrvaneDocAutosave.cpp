@@ -84,6 +84,14 @@ COrvaneDoc::AutosaveResult COrvaneDoc::Autosave() {
     }
 }
 
+std::size_t COrvaneDoc::AutosaveBytesKept() const {
+    std::size_t bytes = 0;
+    for (const auto& [version, record] : m_autosaveRecords) {
+        bytes += record->size();
+    }
+    return bytes;
+}
+
 bool COrvaneDoc::Recover(const RecoveryCopy& copy) {
     if (!OnOpenDocument(copy.animationPath)) {
         return false;
