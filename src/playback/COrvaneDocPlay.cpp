@@ -34,8 +34,9 @@ void COrvaneDoc::OnPlay() {
     const int start = m_nCurFrame;
     const unsigned contents = m_nContentsSerial;
     SetMessageText(kPlaying);
+    // The first frame shown is the one after the start frame, at once: its sound starts with it.
     if (m_sound->Loaded()) {
-        PlaySoundSpan(start, m_nFrameCount - start);
+        PlaySoundSpan(start + 1, m_nFrameCount - start - 1);
     }
     FrameTimer timer(*m_pClock, period);
     RunEnd end = RunEnd::Finished;
@@ -44,7 +45,7 @@ void COrvaneDoc::OnPlay() {
         const std::uint32_t elapsed = timer.WaitFor(i);
         if (++m_nCurFrame >= m_nFrameCount) {
             if (m_sound->Loaded()) {
-                PlaySoundSpan(0, start); // the frames before the start frame
+                PlaySoundSpan(0, start + 1); // the frames up to the start frame, shown last
             }
             m_nCurFrame = 0;
         }

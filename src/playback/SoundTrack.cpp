@@ -7,12 +7,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cctype>
 #include <new>
 
 namespace {
 
+// In any letter case: the file dialog lists SINE.WAV too.
 bool HasWavExtension(const std::string& path) {
-    return path.size() >= 5 && path.compare(path.size() - 4, 4, ".wav") == 0;
+    if (path.size() < 5) {
+        return false;
+    }
+    std::string extension = path.substr(path.size() - 4);
+    for (char& c : extension) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return extension == ".wav";
 }
 
 const char* FailureMessage(WaveFileReader::Result result) {

@@ -51,7 +51,8 @@ const LoadCase kLoadCases[] = {
              .Form("WAVE");
      },
      kLoaded},
-    {"ExtensionInCapitals", "A.WAV", [] { return Wav(FmtRecord(1, 1, 8000, 8)); }, kBadExtension},
+    {"ExtensionInCapitals", "A.WAV", [] { return Wav(FmtRecord(1, 1, 8000, 8)); }, kLoaded},
+    {"ExtensionInMixedCase", "sine.Wav", [] { return Wav(FmtRecord(1, 1, 8000, 8)); }, kLoaded},
     {"OtherExtension", "a.wave", [] { return Wav(FmtRecord(1, 1, 8000, 8)); }, kBadExtension},
     {"MissingFile", "gone.wav", nullptr, kCannotOpen},
     {"EmptyFile", "a.wav", [] { return std::vector<std::uint8_t>{}; }, kNotWave},

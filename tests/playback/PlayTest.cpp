@@ -117,24 +117,24 @@ TEST_P(PlaySchedule, ShowsEachFrameOnTimeWrapsAndEndsOnTheStartFrame) {
 INSTANTIATE_TEST_SUITE_P(
     Play, PlaySchedule,
     ::testing::Values(
-        // The start span, then at the wrap the span of the frames before the start frame.
-        ScheduleCase{"FromTheMiddle", 5, 2, 25, {3, 4, 0, 1, 2}, {{640, 960}, {0, 640}}},
-        ScheduleCase{"NtscPeriodTruncates", 3, 1, 30, {2, 0, 1}, {{266, 533}, {0, 266}}},
-        ScheduleCase{"HundredFramesASecond", 3, 1, 100, {2, 0, 1}, {{80, 160}, {0, 80}}},
-        ScheduleCase{"OneFrameASecond", 2, 0, 1, {1, 0}, {{0, 16000}}},
-        // One frame wraps at once and shows itself; its sound plays out.
+        // Each span starts with the frame shown with it: the frames after the start frame, then at the
+        // wrap frames 0 to the start frame, which is shown last.
+        ScheduleCase{"FromTheMiddle", 5, 2, 25, {3, 4, 0, 1, 2}, {{960, 640}, {0, 960}}},
+        ScheduleCase{"NtscPeriodTruncates", 3, 1, 30, {2, 0, 1}, {{533, 266}, {0, 533}}},
+        ScheduleCase{"HundredFramesASecond", 3, 1, 100, {2, 0, 1}, {{160, 80}, {0, 160}}},
+        ScheduleCase{"OneFrameASecond", 2, 0, 1, {1, 0}, {{8000, 8000}, {0, 8000}}},
+        // One frame wraps at once and shows itself with its sound.
         ScheduleCase{"SingleFrame", 1, 0, 25, {0}, {{0, 320}}},
-        ScheduleCase{"FromTheLastFrame", 4, 3, 25, {0, 1, 2, 3}, {{960, 320}, {0, 960}}},
-        // From frame 0 the wrap asks for no frames, which leaves the sound playing.
-        ScheduleCase{"FromTheFirstFrame", 4, 0, 25, {1, 2, 3, 0}, {{0, 1280}}}),
+        ScheduleCase{"FromTheLastFrame", 4, 3, 25, {0, 1, 2, 3}, {{0, 1280}}},
+        ScheduleCase{"FromTheFirstFrame", 4, 0, 25, {1, 2, 3, 0}, {{320, 960}, {0, 320}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Play, WrapFromFrameZeroLeavesTheSoundPlaying) {
+TEST_F(Play, WrapFromFrameZeroRestartsTheSoundWithFrameZero) {
     ASSERT_TRUE(LoadTrack(8000, 16000));
     Frames(4, 0);
     RunPlay();
-    EXPECT_EQ(std::count(waveOut.log->calls.begin(), waveOut.log->calls.end(), "reset"),
-              1); // the start span's
+    // The start span's reset, and the wrap's: frame 0 is shown last, with its own sound.
+    EXPECT_EQ(std::count(waveOut.log->calls.begin(), waveOut.log->calls.end(), "reset"), 2);
 }
 
 TEST_F(Play, WithoutEveryFrameALateFrameMakesTheScheduleCatchUp) {

@@ -24,6 +24,10 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -270,11 +274,91 @@ TEST_F(PlaybackWindow, LoadScrubSwitchAndPlayWithRealSound) {
     EXPECT_EQ(app.Doc().CurFrame(), 4);
     const auto sounded = MonitorRecording::Sounded(recording.StopAfter(400));
 
-    // Frames 4 on from the start, cut off at the wrap after about 200 ms, then all of frames 0 to 3.
-    ASSERT_GE(sounded.size(), std::size_t(4 * kFrame));
-    EXPECT_EQ(std::vector<std::uint8_t>(sounded.end() - 4 * kFrame, sounded.end()), frames(0, 4));
-    const std::vector<std::uint8_t> start(sounded.begin(), sounded.end() - 4 * kFrame);
-    EXPECT_TRUE(std::equal(start.begin(), start.end(), frames(4, 6).begin()));
+    // Frames 5 on, the first shown, cut off at the wrap after about 200 ms, then all of frames 0 to 4.
+    ASSERT_GE(sounded.size(), std::size_t(5 * kFrame));
+    EXPECT_EQ(std::vector<std::uint8_t>(sounded.end() - 5 * kFrame, sounded.end()), frames(0, 5));
+    const std::vector<std::uint8_t> start(sounded.begin(), sounded.end() - 5 * kFrame);
+    EXPECT_TRUE(std::equal(start.begin(), start.end(), frames(5, 5).begin()));
     EXPECT_GT(start.size(), std::size_t(2 * kFrame));
-    EXPECT_LT(start.size(), std::size_t(6 * kFrame));
+    EXPECT_LT(start.size(), std::size_t(5 * kFrame));
+}
+
+// Played through the sound server, each frame's sound starts as the frame is shown: the first sound
+// heard is the first frame shown's, and every later frame's sound starts within half a frame of its
+// picture (measured against the monitor's recording; the median over the frames is the figure).
+TEST_F(PlaybackWindow, SoundStaysInStepWithThePictureWithRealSound) {
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        if (qEnvironmentVariableIsSet("TAMBLIN_SOUND_SERVER")) {
+            FAIL() << "the test script's sound server cannot be reached";
+        }
+        GTEST_SKIP() << "no sound server: scripts/test starts one";
+    }
+    constexpr int kFrames = 12, kStart = 2;
+    Start(kFrames, kStart);
+    // Every frame's samples hold one value of their own, never the silence of 128.
+    const auto value = [](int f) { return std::uint8_t(20 + 7 * f); };
+    for (const int fps : {25, 100}) {
+        SCOPED_TRACE(fps);
+        const int perFrame = kRate / fps;
+        std::vector<std::uint8_t> track;
+        for (int f = 0; f < kFrames; ++f) {
+            track.insert(track.end(), std::size_t(perFrame), value(f));
+        }
+        const std::string wav = dir.Path("step" + std::to_string(fps) + ".wav");
+        WriteBytes(wav, EightBitMonoWav(kRate, track));
+        files.Then(wav);
+        Key(Qt::Key_L);
+        ASSERT_EQ(app.Doc().Sound().Loaded(), 1);
+        DocFields(app.Doc()).m_nFrameRate = fps;
+        DocFields(app.Doc()).m_bShowEveryFrame = 1;
+
+        struct Clocked : CView {
+            const COrvaneDoc* doc = nullptr;
+            std::vector<std::pair<int, double>> shown; // frame, seconds
+            void OnUpdate(int hint) override {
+                if (hint & HINT_FRAME_SHOWN) {
+                    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+                    shown.emplace_back(doc->CurFrame(), std::chrono::duration<double>(now).count());
+                }
+            }
+        } clocked;
+        clocked.doc = &app.Doc();
+        app.Doc().AddView(&clocked);
+        MonitorRecording recording(kRate);
+        ASSERT_TRUE(recording.Started());
+        Key(Qt::Key_P);
+        const std::vector<std::uint8_t> recorded = recording.StopAfter(200);
+        app.Doc().RemoveView(&clocked);
+
+        // Where each frame's sound first appears in the recording.
+        const auto firstSample = [&](int f) {
+            const auto at = std::find(recorded.begin(), recorded.end(), value(f));
+            return at == recorded.end() ? -1L : long(at - recorded.begin());
+        };
+        const auto firstSound = std::find_if(recorded.begin(), recorded.end(),
+                                             [](std::uint8_t s) { return s != MonitorRecording::kSilence; });
+        ASSERT_NE(firstSound, recorded.end());
+        EXPECT_EQ(*firstSound, value(kStart + 1)) << "the first sound heard is the first frame shown's";
+
+        // Frames up to the wrap: sound and picture measured from the first frame shown.
+        ASSERT_GE(clocked.shown.size(), std::size_t(kFrames - kStart - 1));
+        const long soundStart = firstSample(kStart + 1);
+        const double pictureStart = clocked.shown[0].second;
+        std::vector<double> offsets; // in frames: sound later than the picture is positive
+        for (std::size_t i = 1; i < std::size_t(kFrames - kStart - 1); ++i) {
+            const int f = clocked.shown[i].first;
+            const long at = firstSample(f);
+            ASSERT_GE(at, 0) << "frame " << f << " was not heard";
+            const double sound = double(at - soundStart) / kRate;
+            offsets.push_back((sound - (clocked.shown[i].second - pictureStart)) * fps);
+        }
+        std::vector<double> sorted = offsets;
+        std::sort(sorted.begin(), sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        RecordProperty("offset_frames_at_" + std::to_string(fps), std::to_string(median));
+        std::printf("sound vs picture at %d fps: median %.3f frames (%.2f ms), range %.3f to %.3f frames\n", fps,
+                    median, median * 1000.0 / fps, sorted.front(), sorted.back());
+        EXPECT_LT(std::abs(median), 0.5);
+        QTest::qWait(100);
+    }
 }
