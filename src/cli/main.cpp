@@ -18,6 +18,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -40,9 +41,12 @@ constexpr const char* kUsage =
     "                  an encoder of the codecs command, --quality 0 to 100 (default 75) and --keyframes a\n"
     "                  key frame every K frames (default 15); --sound loads the sound track as Audio\n"
     "                  Load does, for the AVI. Progress and messages go to standard error;\n"
-    "                  the exit status is 0 only when every file was written\n"
+    "                  the exit status is 0 only when every file was written. Ctrl+C stops the export\n"
+    "                  after the frame being written, keeping the files written (a shorter AVI), with\n"
+    "                  the exit status 130; a second Ctrl+C ends the tool at once\n"
     "  codecs          list the video encoders AVI export offers\n"
-    "  --help          show this text\n";
+    "  --help          show this text\n"
+    "  --version       show the version\n";
 
 // Reads an animation file through the program's own open step, so a file the program refuses gives
 // the same message here; keeps the records as the file holds them.
@@ -79,6 +83,15 @@ int Info(const char* path) {
 }
 
 constexpr int kUsageError = 2;
+// The status of an export stopped by Ctrl+C, as shells report a program ended by SIGINT.
+constexpr int kInterrupted = 128 + SIGINT;
+
+// Set by the first SIGINT of an export; the export stops after the frame being written.
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int) {
+    g_interrupted = 1;
+}
 
 // Audio Load on the command line: the track is the one named by --sound.
 class GivenSoundTrack : public CFileChooser {
@@ -230,16 +243,31 @@ int Export(int argc, char** argv) {
     }
     // The encoders' own diagnostics would mix with the program's messages; the writer reports its failures.
     av_log_set_level(AV_LOG_QUIET);
-    ConsoleExportProgress progress;
+    // The handler goes with its first call, so a second Ctrl+C ends the tool at once; writes it
+    // interrupts carry on.
+    struct sigaction interrupt {};
+    interrupt.sa_handler = OnInterrupt;
+    sigemptyset(&interrupt.sa_mask);
+    interrupt.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGINT, &interrupt, nullptr);
+    ConsoleExportProgress progress(stderr, &g_interrupted);
     CExportDriver driver(doc, progress, nullptr, nullptr);
-    return driver.Export(settings) ? 0 : 1;
+    const bool written = driver.Export(settings);
+    return written ? 0 : driver.Cancelled() ? kInterrupted : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // A file that reaches the size limit fails its write, which the writers report like a full disk,
+    // instead of the signal ending the tool without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tamblin-cli %s\n", TAMBLIN_VERSION);
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "info") == 0) {

@@ -25,6 +25,7 @@ class CExportProgress;
 class CFolderChooser;
 class CFileChooser;
 class Clock;
+class CProfile;
 class EventPump;
 class SoundTrack;
 class WaveMapper;
@@ -144,12 +145,15 @@ public:
     void SetPlaybackServices(CFileChooser& files, WaveMapper& waveOut, Clock& clock, EventPump& events);
     // Called with each text playback shows in the status bar.
     void SetStatusTextHandler(std::function<void(const char*)> handler) { m_onStatusText = std::move(handler); }
-    // What Export shows its progress and asks for folders and compressors through; they must outlive the
-    // document. Without them the export shows no progress and the choosers answer Cancel.
-    void SetExportServices(CExportProgress* progress, CFolderChooser* folders, CCompressorChooser* compressors) {
+    // What Export shows its progress and asks for folders and compressors through, and the settings file
+    // that keeps its settings for the next export; they must outlive the document. Without them the
+    // export shows no progress, the choosers answer Cancel and every export starts from fresh settings.
+    void SetExportServices(CExportProgress* progress, CFolderChooser* folders,
+                           CCompressorChooser* compressors, CProfile* settings = nullptr) {
         m_pExportProgress = progress;
         m_pFolderChooser = folders;
         m_pCompressorChooser = compressors;
+        m_pExportSettings = settings;
     }
 
     // Command handlers.
@@ -268,4 +272,5 @@ private:
     CFolderChooser* m_pFolderChooser = nullptr;
     CCompressorChooser* m_pCompressorChooser = nullptr;
     std::unique_ptr<SoundTrack> m_sound;
+    CProfile* m_pExportSettings = nullptr;
 };

@@ -265,6 +265,6 @@ void COrvaneDoc::OnFrameSettings() {
 void COrvaneDoc::OnExport() {
     SilentExportProgress silent;
     CExportDriver driver(*this, m_pExportProgress != nullptr ? *m_pExportProgress : silent, m_pFolderChooser,
-                         m_pCompressorChooser);
+                         m_pCompressorChooser, m_pExportSettings);
     driver.OnExport();
 }

@@ -8,6 +8,7 @@ struct CompressorChoice {
     static constexpr int kMaxQuality = 10000;
     static constexpr int kDefaultQuality = 7500;
     static constexpr int kDefaultKeyFrameEvery = 15;
+    static constexpr int kMaxKeyFrameEvery = 9999;
 
     // False until a compressor has been chosen; cleared again when a later chooser is cancelled.
     bool bChosen = false;

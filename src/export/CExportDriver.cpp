@@ -3,6 +3,7 @@
 #include "CAviWriter.h"
 #include "CExportProgress.h"
 #include "CExportSettingsDlg.h"
+#include "ExportSettingsProfile.h"
 #include "SequenceWriters.h"
 #include "doc/COrvaneDoc.h"
 #include "playback/SoundTrack.h"
@@ -26,8 +27,9 @@ void ExpandToBgr(const Frame& frame, std::uint8_t* bgr) {
 } // namespace
 
 CExportDriver::CExportDriver(COrvaneDoc& doc, CExportProgress& progress, CFolderChooser* folders,
-                             CCompressorChooser* compressors)
-    : m_doc(doc), m_progress(progress), m_pFolderChooser(folders), m_pCompressorChooser(compressors) {}
+                             CCompressorChooser* compressors, CProfile* settings)
+    : m_doc(doc), m_progress(progress), m_pFolderChooser(folders), m_pCompressorChooser(compressors),
+      m_pSettings(settings) {}
 
 std::string CExportDriver::ProposedName(const std::string& title) {
     // The sequence name takes letters A to Z and a to z alone: digits, spaces and the rest of the
@@ -45,19 +47,35 @@ std::string CExportDriver::ProgressText(int frame, int count) {
     return "Exporting frame " + std::to_string(frame) + " of " + std::to_string(count);
 }
 
+std::string CExportDriver::CancelledText(int written, int count) {
+    return "Export cancelled after " + std::to_string(written) + " of " + std::to_string(count) + " frames.";
+}
+
+bool CExportDriver::StopAfter(int index) {
+    m_bCancelled = index + 1 < m_doc.FrameCount() && m_progress.CancelRequested();
+    return m_bCancelled;
+}
+
 void CExportDriver::OnExport() {
     CExportSettingsDlg dlg;
     dlg.m_strSequenceName = ProposedName(m_doc.GetTitle());
     dlg.m_pFolderChooser = m_pFolderChooser;
     dlg.m_pCompressorChooser = m_pCompressorChooser;
+    if (m_pSettings != nullptr) {
+        ExportSettingsProfile::Load(*m_pSettings, dlg);
+    }
     if (m_doc.Dialogs().DoModal(dlg) != IDOK) {
         dlg.m_compVars.Clear();
         return;
+    }
+    if (m_pSettings != nullptr) {
+        ExportSettingsProfile::Save(*m_pSettings, dlg);
     }
     Export(dlg);
 }
 
 bool CExportDriver::Export(CExportSettingsDlg& settings) {
+    m_bCancelled = false;
     const int format = settings.m_nFormat;
     if (format < int(ExportFormat::DrawingSequence) || format > int(ExportFormat::AviVideo)) {
         settings.m_compVars.Clear();
@@ -81,6 +99,11 @@ bool CExportDriver::ExportSequence(CExportSettingsDlg& settings) {
         if (!WriteSequenceFrame(m_doc.GetFrame(i), format, path, prompt)) {
             m_progress.Close();
             prompt.Message(kDiskProblem);
+            return false;
+        }
+        if (StopAfter(i)) {
+            m_progress.Close();
+            prompt.Message(CancelledText(i + 1, m_doc.FrameCount()));
             return false;
         }
     }
@@ -136,6 +159,18 @@ bool CExportDriver::ExportAvi(CExportSettingsDlg& settings) {
         // Video frames count from 0 whatever the start number.
         if (!avi.WriteFrame(i, bgr.get())) {
             return failed();
+        }
+        if (StopAfter(i)) {
+            // The frames written so far make a whole, shorter file; when it cannot be finished, that
+            // failure is what the user hears of.
+            if (!avi.Close()) {
+                m_bCancelled = false;
+                return failed();
+            }
+            bgr.reset();
+            m_progress.Close();
+            prompt.Message(CancelledText(i + 1, m_doc.FrameCount()));
+            return false;
         }
     }
     // Finishing the file writes its index, which may fail too.

@@ -7,38 +7,50 @@ class CExportProgress;
 class CExportSettingsDlg;
 class CFolderChooser;
 class COrvaneDoc;
+class CProfile;
 
 // The Export command: asks for the settings, then writes every frame of the animation in order, as a
 // numbered picture sequence or as one AVI file, showing its progress; the first failure is told to the
-// user and ends the export, leaving what was written on disk.
+// user and ends the export, leaving what was written on disk. The user may cancel through the progress
+// display: the export then stops after the frame being written, keeps the files written (an AVI is
+// finished as a shorter file) and says how far it came.
 class CExportDriver {
 public:
     static constexpr const char* kUnableToCreateAvi = "Unable to create an avi flipbook file";
     static constexpr const char* kProblemWritingFlipbook = "Problem Writing flipbook to disk";
     static constexpr const char* kDiskProblem = "Disk Problem in Export";
 
-    // The choosers may be missing: their buttons then answer Cancel.
+    // The choosers may be missing: their buttons then answer Cancel. With a settings file the dialog
+    // offers the settings of the last export and keeps those the user confirms.
     CExportDriver(COrvaneDoc& doc, CExportProgress& progress, CFolderChooser* folders,
-                  CCompressorChooser* compressors);
+                  CCompressorChooser* compressors, CProfile* settings = nullptr);
 
     // Shows the Export Settings dialog through the document's dialog runner and exports on Export.
     void OnExport();
     // Writes the whole animation with confirmed settings. True when every file was written; the chosen
     // compressor is released either way.
     bool Export(CExportSettingsDlg& settings);
+    // Whether the last export stopped because the user cancelled it.
+    bool Cancelled() const { return m_bCancelled; }
 
     // The sequence name proposed for a document: the letters of its title up to the first ".", or
     // "untitled" when there are none.
     static std::string ProposedName(const std::string& title);
     // "Exporting frame 2 of 3"
     static std::string ProgressText(int frame, int count);
+    // "Export cancelled after 2 of 5 frames."
+    static std::string CancelledText(int written, int count);
 
 private:
     bool ExportSequence(CExportSettingsDlg& settings);
     bool ExportAvi(CExportSettingsDlg& settings);
+    // After frame `index` is written: whether the user asked to stop and frames are left to write.
+    bool StopAfter(int index);
 
     COrvaneDoc& m_doc;
     CExportProgress& m_progress;
     CFolderChooser* m_pFolderChooser;
     CCompressorChooser* m_pCompressorChooser;
+    CProfile* m_pSettings;
+    bool m_bCancelled = false;
 };

@@ -2,12 +2,15 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 CExportProgressDlg::CExportProgressDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setWindowTitle("Progress...");
     m_text = new QLineEdit;
     m_text->setObjectName("edit1032");
@@ -18,22 +21,38 @@ CExportProgressDlg::CExportProgressDlg(QWidget* parent)
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
+    m_cancel = new QPushButton("Cancel");
+    m_cancel->setObjectName("cancel");
+    // Enter must not stop an export by accident: the button is nobody's default.
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &CExportProgressDlg::reject);
 
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
     layout->addWidget(m_progress);
+    layout->addLayout(buttons);
     setMinimumWidth(420);
 }
 
 void CExportProgressDlg::SetProgress(const QString& text, int percent) {
     m_text->setText(text);
     m_progress->setValue(percent);
-    // Lets the windows repaint between frames; the editor itself takes no input meanwhile.
+    // Lets the windows repaint between frames and the Cancel button be pressed; the editor itself takes
+    // no input meanwhile.
     QCoreApplication::processEvents();
     repaint();
 }
 
+void CExportProgressDlg::reject() {
+    // The export finishes the frame it is writing, then closes the dialog itself.
+    m_bCancelRequested = true;
+    m_cancel->setEnabled(false);
+}
+
 void CExportProgressDlg::closeEvent(QCloseEvent* event) {
-    // An export cannot be stopped: only the export itself closes the dialog, by hiding it.
     event->ignore();
+    reject();
 }

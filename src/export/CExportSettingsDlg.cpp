@@ -52,11 +52,14 @@ bool CExportSettingsDlg::CheckExport(const Controls& controls, CPrompt& prompt, 
 }
 
 void CExportSettingsDlg::OnChooseCodec(CPrompt& prompt) {
+    // The chooser starts from the compressor there is (chosen before, or kept from the last export).
+    CompressorChoice offered = m_compVars;
     m_compVars.Clear();
-    if (m_pCompressorChooser == nullptr || !m_pCompressorChooser->Choose(m_compVars)) {
-        m_compVars.Clear();
+    if (m_pCompressorChooser == nullptr || !m_pCompressorChooser->Choose(offered)) {
         prompt.Message(kMustChooseCompressor);
+        return;
     }
+    m_compVars = offered;
 }
 
 bool CExportSettingsDlg::ChooseOutputPath() {

@@ -42,7 +42,8 @@ public:
     // The Export button's checks, in order: a folder chosen, the fields, letters only in a sequence
     // name, a compressor for AVI. Tells the user of the first failure and returns false.
     bool CheckExport(const Controls& controls, CPrompt& prompt, Field* failed = nullptr);
-    // "<< Choose Codec": forgets any earlier compressor and asks for one; a cancel is told to the user.
+    // "<< Choose Codec": asks for a compressor, offering the one there is; a cancel forgets it and is told
+    // to the user.
     void OnChooseCodec(CPrompt& prompt);
     // "Select Output Path" after data exchange: asks for a folder; true when one was chosen.
     bool ChooseOutputPath();

@@ -16,7 +16,7 @@ namespace {
 
 // The slider shows percent; the record keeps the 0..10000 scale.
 constexpr int kQualityPerPercent = CompressorChoice::kMaxQuality / 100;
-constexpr int kMaxKeyFrameEvery = 9999;
+constexpr int kMaxKeyFrameEvery = CompressorChoice::kMaxKeyFrameEvery;
 
 } // namespace
 

@@ -109,8 +109,8 @@ ExportSettingsDialog::ExportSettingsDialog(CExportSettingsDlg& data, CPrompt& pr
         setTabOrder(order[i - 1], order[i]);
     }
 
+    // Choose Codec follows the format shown, which may be AVI when the last export's is offered.
     ShowValues();
-    m_btnCodec->setEnabled(false);
 }
 
 CExportSettingsDlg::Controls ExportSettingsDialog::ReadControls() const {

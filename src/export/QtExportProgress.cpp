@@ -28,6 +28,10 @@ void QtExportProgress::SetProgress(const std::string& text, int percent) {
     }
 }
 
+bool QtExportProgress::CancelRequested() const {
+    return m_dialog != nullptr && m_dialog->CancelRequested();
+}
+
 void QtExportProgress::Close() {
     if (m_dialog == nullptr) {
         return;

@@ -1,6 +1,7 @@
 #include "COrvaneApp.h"
 
 #include "CMainFrame.h"
+#include "CommandLine.h"
 #include "DisclaimerDlgData.h"
 #include "StartDlgData.h"
 #include "framework/CProfile.h"
@@ -75,14 +76,8 @@ bool COrvaneApp::InitInstance(const std::vector<std::string>& args) {
         return OpenWith(true);
     }
 
-    // The first argument that is not an option names a file to open; other requests are ignored.
-    std::string file;
-    for (const std::string& arg : args) {
-        if (!arg.empty() && arg[0] != '-') {
-            file = arg;
-            break;
-        }
-    }
+    // The file the command line names; none when it holds an option the editor does not know.
+    const std::string file = CommandLine::Parse(args).file;
     if (!file.empty()) {
         CreateMainFrame();
         return OpenWith(m_docs.OpenDocumentFile(file));

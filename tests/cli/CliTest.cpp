@@ -64,3 +64,10 @@ TEST_F(Cli, HelpAndUsage) {
     EXPECT_NE(help.out.find("info FILE.anm"), std::string::npos);
     EXPECT_NE(RunCli("frobnicate", dir).status, 0);
 }
+
+TEST_F(Cli, VersionIsTheBuildsVersion) {
+    const Result version = RunCli("--version", dir);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tamblin-cli " TAMBLIN_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+}

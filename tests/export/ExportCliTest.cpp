@@ -1,16 +1,23 @@
 // tamblin-cli export and codecs, run as a user would, read back with the same tools as the editor's files.
+#include "export/AviReadBack.h"
 #include "export/ExportTestSupport.h"
 #include "support/DocFixture.h"
 #include "support/MemorySink.h"
+#include "support/WaveBytes.h"
 
 #include "export/CExportDriver.h"
 #include "export/CExportSettingsDlg.h"
 #include "export/SequenceWriters.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <regex>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +52,72 @@ protected:
             return std::string(bytes.begin(), bytes.end());
         };
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text(stdoutPath), text(stderrPath)};
+    }
+
+    // Runs the tool as a child of its own, without a shell: standard output goes to a file, standard error
+    // comes through a pipe line by line to `onLine` (given the child's id) while the child runs. The pipe
+    // holds little, so a child that writes faster than the lines are read waits for the reader. With
+    // `fileSizeLimit` no file of the child may grow past that many bytes.
+    Result Spawn(const std::vector<std::string>& args, rlim_t fileSizeLimit = RLIM_INFINITY,
+                 const std::function<void(const std::string&, pid_t)>& onLine = {}) const {
+        std::vector<std::string> words{TAMBLIN_CLI};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        const std::string stdoutPath = dir.Path("stdout.txt");
+        int pipeFds[2];
+        if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe";
+            return {-1, "", ""};
+        }
+        fcntl(pipeFds[0], F_SETPIPE_SZ, 4096);
+        const pid_t child = fork();
+        if (child == 0) {
+            // Only async-signal-safe calls until exec.
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            signal(SIGXFSZ, SIG_DFL);
+            signal(SIGINT, SIG_DFL);
+            const int out = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || dup2(out, 1) < 0 || dup2(pipeFds[1], 2) < 0) {
+                _exit(127);
+            }
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        std::string err;
+        std::string line;
+        char buffer[256];
+        for (;;) {
+            const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            for (ssize_t k = 0; k < n; ++k) {
+                err += buffer[k];
+                line += buffer[k];
+                if (buffer[k] == '\n') {
+                    if (onLine) {
+                        onLine(line, child);
+                    }
+                    line.clear();
+                }
+            }
+        }
+        close(pipeFds[0]);
+        int raw = 0;
+        waitpid(child, &raw, 0);
+        const auto bytes = ReadBytes(stdoutPath);
+        // A child ended by a signal shows as minus the signal's number.
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw), std::string(bytes.begin(), bytes.end()),
+                err};
     }
 
     std::vector<std::string> OutFiles() const {
@@ -218,4 +291,77 @@ TEST_F(ExportCli, CodecsListsTheChoosersEncodersMicrosoftVideo1First) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("msvideo1\tMicrosoft Video 1\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\nffv1\t"), std::string::npos);
+}
+
+TEST_F(ExportCli, AFileSizeLimitEndsWithTheProgramsMessagesAndAFailingStatus) {
+    // The files outgrow the limit at once: the write fails as on a full disk, and the tool says so.
+    const struct {
+        std::vector<std::string> args;
+        std::string endOfErr;
+    } cases[] = {
+        {{"--format", "gray"},
+         WriteErrorMessage(out + "/walk0001.tga") + "\n" + CExportDriver::kDiskProblem + "\n"},
+        {{"--format", "avi", "--codec", "rawvideo"},
+         std::string(CExportDriver::kProblemWritingFlipbook) + "\n" + CExportDriver::kDiskProblem + "\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"export", anm, "--folder", out};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = Spawn(args, 40);
+        EXPECT_EQ(r.status, 1) << c.args[1];
+        ASSERT_GE(r.err.size(), c.endOfErr.size()) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.size() - c.endOfErr.size()), c.endOfErr) << r.err;
+    }
+}
+
+TEST_F(ExportCli, AnInterruptEndsTheExportAfterTheFrameBeingWrittenWithAValidAvi) {
+    constexpr int kFrames = 400;
+    MakeFrames(kFrames, 0);
+    const std::string longAnm = dir.Path("long.anm");
+    ASSERT_TRUE(doc.OnSaveDocument(longAnm));
+    std::vector<std::uint8_t> samples(4000);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        samples[k] = std::uint8_t(k * 3);
+    }
+    const std::string track = dir.Path("voice.wav");
+    WriteBytes(track, EightBitMonoWav(8000, samples));
+
+    // Ctrl+C once the second frame is under way; the tool cannot run far ahead of the lines read.
+    bool sent = false;
+    const Result r =
+        Spawn({"export", longAnm, "--format", "avi", "--folder", out, "--codec", "ffv1", "--sound", track},
+              RLIM_INFINITY, [&sent](const std::string& line, pid_t child) {
+                  if (!sent && line.rfind("Exporting frame 2 of 400 ", 0) == 0) {
+                      sent = kill(child, SIGINT) == 0;
+                  }
+              });
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(r.status, 130);
+    std::smatch match;
+    ASSERT_TRUE(
+        std::regex_search(r.err, match, std::regex("Export cancelled after (\\d+) of 400 frames\\.\n$")))
+        << r.err;
+    const int written = std::stoi(match[1]);
+    EXPECT_GE(written, 2);
+    EXPECT_LT(written, kFrames);
+    // The frames written are the frames whose progress was shown, and nothing else was said.
+    std::string progress;
+    for (int i = 0; i < written; ++i) {
+        progress +=
+            CExportDriver::ProgressText(i + 1, kFrames) + " (" + std::to_string(i * 100 / kFrames) + "%)\n";
+    }
+    EXPECT_EQ(r.err, progress + match[0].str());
+
+    // A finished file: every frame written is there, and so is the whole sound track.
+    const std::string avi = out + "/long.avi";
+    const std::vector<ProbedStream> streams = ProbeStreams(avi);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].at("codec_type"), "video");
+    EXPECT_EQ(streams[0].at("nb_read_frames"), std::to_string(written));
+    EXPECT_EQ(streams[1].at("codec_type"), "audio");
+    EXPECT_EQ(DecodeAudio(avi), samples);
+    const auto picture = TopDown(doc.GetFrame(written - 1), 1);
+    const auto video = CommandOutput("ffmpeg -v error -i '" + avi + "' -f rawvideo -pix_fmt gray -");
+    ASSERT_EQ(video.size(), picture.size() * std::size_t(written));
+    EXPECT_TRUE(std::equal(picture.begin(), picture.end(), video.end() - std::ptrdiff_t(picture.size())));
 }

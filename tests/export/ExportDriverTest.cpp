@@ -1,13 +1,22 @@
+#include "export/AviReadBack.h"
 #include "export/ExportTestSupport.h"
 #include "support/DocFixture.h"
+#include "support/FakeClock.h"
+#include "support/FakeWaveOut.h"
 #include "support/MemorySink.h"
 #include "support/RecordingExportProgress.h"
 #include "support/ScriptedCompressorChooser.h"
+#include "support/ScriptedEventPump.h"
+#include "support/ScriptedFileChooser.h"
+#include "support/ScriptedFolderChooser.h"
+#include "support/WaveBytes.h"
 
+#include "export/AviCompressorList.h"
 #include "export/CAviWriter.h"
 #include "export/CExportDriver.h"
 #include "export/CExportSettingsDlg.h"
 #include "export/SequenceWriters.h"
+#include "framework/CProfile.h"
 
 #include <filesystem>
 #include <functional>
@@ -422,4 +431,243 @@ TEST_F(ExportDriver, AviWithoutMemoryForThePictureBuffer) {
               (std::vector<std::string>{
                   "show", "message " + std::string(CAviWriter::AviErrorText(CAviWriter::AviError::Memory)),
                   "message " + std::string(CExportDriver::kUnableToCreateAvi), "close"}));
+}
+
+// --- Cancel ----------------------------------------------------------------------------------------
+
+TEST_F(ExportDriver, ACancelStopsASequenceAfterTheFrameBeingWrittenAndKeepsTheFilesWritten) {
+    MakeAnimation(5);
+    const struct {
+        ExportFormat format;
+        int cancelAfter;
+        std::vector<std::string> files;
+    } cases[] = {
+        {ExportFormat::GrayTarga, 1, {"walk0001.tga"}},
+        {ExportFormat::DrawingSequence, 3, {"walk1.vdw", "walk2.vdw", "walk3.vdw"}},
+        // Asked while the last frame is written: nothing is left to stop, the export is whole.
+        {ExportFormat::TrueColorTarga,
+         5,
+         {"walk0001.tga", "walk0002.tga", "walk0003.tga", "walk0004.tga", "walk0005.tga"}},
+    };
+    for (const auto& c : cases) {
+        TempDir out;
+        progress.events.clear();
+        progress.cancelAfterFrame = c.cancelAfter;
+        CExportSettingsDlg settings;
+        settings.m_strOutputPath = out.Path() + "/";
+        settings.m_strSequenceName = "walk";
+        settings.m_nFormat = int(c.format);
+        CExportDriver driver(doc, progress, nullptr, nullptr);
+        const bool whole = c.cancelAfter == 5;
+        EXPECT_EQ(driver.Export(settings), whole) << c.cancelAfter;
+        EXPECT_EQ(driver.Cancelled(), !whole);
+
+        auto expected = Progress(5);
+        expected.resize(std::size_t(1 + c.cancelAfter));
+        expected.push_back("close");
+        if (!whole) {
+            expected.push_back("message Export cancelled after " + std::to_string(c.cancelAfter) +
+                               " of 5 frames.");
+        }
+        EXPECT_EQ(progress.events, expected);
+        EXPECT_EQ(out.List(), c.files);
+        for (int i = 0; i < c.cancelAfter; ++i) {
+            MemorySink picture;
+            ASSERT_TRUE(WriteSequencePicture(doc.GetFrame(i), c.format, picture));
+            EXPECT_EQ(ReadBytes(out.Path(c.files[std::size_t(i)])), picture.Bytes())
+                << c.files[std::size_t(i)];
+        }
+    }
+}
+
+TEST_F(ExportDriver, ACancelledAviIsFinishedWithTheFramesWrittenAndTheWholeSoundTrack) {
+    MakeAnimation(6);
+    // The track comes in through Audio Load, as the user loads it.
+    ScriptedFileChooser files;
+    FakeWaveMapper waveOut;
+    FakeClock clock;
+    ScriptedEventPump events;
+    doc.SetPlaybackServices(files, waveOut, clock, events);
+    const std::vector<std::uint8_t> samples = DistinctSamples(5000);
+    WriteBytes(dir.Path("track.wav"), EightBitMonoWav(11025, samples));
+    files.Then(dir.Path("track.wav"));
+    doc.OnAudioLoad();
+    log.Clear();
+    progress.events.clear();
+
+    progress.cancelAfterFrame = 2;
+    CExportSettingsDlg settings;
+    settings.m_strOutputPath = dir.Path() + "/";
+    settings.m_strSequenceName = "walk";
+    settings.m_nFormat = int(ExportFormat::AviVideo);
+    settings.m_compVars = Codec("ffv1");
+    CExportDriver driver(doc, progress, nullptr, nullptr);
+    EXPECT_FALSE(driver.Export(settings));
+    EXPECT_TRUE(driver.Cancelled());
+    EXPECT_FALSE(settings.m_compVars.bChosen); // released
+    auto expected = Progress(6);
+    expected.resize(3);
+    expected.insert(expected.end(), {"close", "message Export cancelled after 2 of 6 frames."});
+    EXPECT_EQ(progress.events, expected);
+
+    const std::string path = dir.Path("walk.avi");
+    const std::vector<ProbedStream> streams = ProbeStreams(path);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].at("codec_type"), "video");
+    EXPECT_EQ(streams[0].at("nb_read_frames"), "2");
+    EXPECT_EQ(streams[1].at("codec_type"), "audio");
+    EXPECT_EQ(streams[1].at("sample_rate"), "11025");
+    std::vector<std::uint8_t> frames;
+    for (int i = 0; i < 2; ++i) {
+        const auto picture = TopDown(doc.GetFrame(i), 3);
+        frames.insert(frames.end(), picture.begin(), picture.end());
+    }
+    EXPECT_EQ(DecodeVideo(path, "bgr24"), frames);
+    EXPECT_EQ(DecodeAudio(path), samples);
+}
+
+TEST_F(ExportDriver, ACancelledAviThatCannotBeFinishedIsAFailure) {
+    MakeAnimation(4);
+    progress.cancelAfterFrame = 2;
+    CExportSettingsDlg settings;
+    settings.m_strOutputPath = dir.Path() + "/";
+    settings.m_strSequenceName = "walk";
+    settings.m_nFormat = int(ExportFormat::AviVideo);
+    settings.m_compVars = Codec("ffv1");
+    CExportDriver driver(doc, progress, nullptr, nullptr);
+    ASSERT_FALSE(driver.Export(settings));
+    ASSERT_TRUE(driver.Cancelled());
+    const auto finished = std::filesystem::file_size(dir.Path("walk.avi"));
+
+    // Once more with a byte too few for the finished file: its end cannot be written.
+    progress.events.clear();
+    settings.m_compVars = Codec("ffv1");
+    bool exported;
+    {
+        FileSizeLimit full(finished - 1);
+        exported = driver.Export(settings);
+    }
+    EXPECT_FALSE(exported);
+    EXPECT_FALSE(driver.Cancelled());
+    auto expected = Progress(4);
+    expected.resize(3);
+    expected.insert(expected.end(),
+                    {"message " + std::string(CAviWriter::AviErrorText(CAviWriter::AviError::FileWrite)),
+                     "message Problem Writing flipbook to disk", "close", "message Disk Problem in Export"});
+    EXPECT_EQ(progress.events, expected);
+}
+
+// --- Settings kept for the next export -------------------------------------------------------------
+
+TEST_F(ExportDriver, TheNextExportOffersTheConfirmedSettingsOfTheLastOne) {
+    MakeAnimation(2);
+    TempDir out;
+    CProfile profile(dir.Path("tamblin.ini"));
+    ScriptedFolderChooser folders;
+    folders.Then(out.Path() + "/");
+    doc.SetExportServices(&progress, &folders, &compressors, &profile);
+    compressors.ThenChoose(Codec("ffv1", 5000, 3));
+    dialogs.Then<CExportSettingsDlg>([this](CExportSettingsDlg& dlg) {
+        // Nothing kept yet: the settings offered without a settings file.
+        EXPECT_FALSE(dlg.m_bPathChosen);
+        EXPECT_EQ(dlg.m_nFormat, int(ExportFormat::DrawingSequence));
+        EXPECT_FALSE(dlg.m_compVars.bChosen);
+        EXPECT_TRUE(dlg.ChooseOutputPath());
+        dlg.m_nFormat = int(ExportFormat::AviVideo);
+        dlg.OnChooseCodec(log);
+        dlg.m_strSequenceName = "walk";
+        dlg.m_nStartFrame = 7;
+    });
+    doc.OnExport();
+    ASSERT_EQ(out.List(), std::vector<std::string>{"walk.avi"});
+    const std::string kept =
+        "[Export]\nFolder=" + out.Path() + "/\nFormat=3\nCodec=ffv1\nQuality=5000\nKeyFrames=3\n";
+    const auto file = ReadBytes(profile.GetPath());
+    EXPECT_EQ(std::string(file.begin(), file.end()), kept);
+
+    std::string ffv1Name;
+    for (const AviCompressor& offered : ListAviCompressors()) {
+        ffv1Name = offered.strCodec == "ffv1" ? offered.strName : ffv1Name;
+    }
+    // Offered again, but a dialog that is cancelled keeps nothing.
+    for (int run = 0; run < 2; ++run) {
+        dialogs.Then<CExportSettingsDlg>(
+            [&](CExportSettingsDlg& dlg) {
+                EXPECT_TRUE(dlg.m_bPathChosen);
+                EXPECT_EQ(dlg.m_strOutputPath, out.Path() + "/");
+                EXPECT_EQ(dlg.m_nFormat, int(ExportFormat::AviVideo));
+                EXPECT_TRUE(dlg.m_compVars.bChosen);
+                EXPECT_EQ(dlg.m_compVars.strCodec, "ffv1");
+                EXPECT_EQ(dlg.m_compVars.strName, ffv1Name);
+                EXPECT_EQ(dlg.m_compVars.lQ, 5000);
+                EXPECT_EQ(dlg.m_compVars.lKey, 3);
+                // The name and the first number belong to the animation, not to the settings.
+                EXPECT_EQ(dlg.m_strSequenceName, "Untitled");
+                EXPECT_EQ(dlg.m_nStartFrame, 1);
+                dlg.m_nFormat = int(ExportFormat::GrayTarga);
+                // Choose Codec starts from the kept compressor.
+                dlg.OnChooseCodec(log);
+            },
+            IDCANCEL);
+        doc.OnExport();
+        ASSERT_FALSE(compressors.offered.empty());
+        EXPECT_EQ(compressors.offered.back().strCodec, "ffv1");
+        EXPECT_EQ(compressors.offered.back().lQ, 5000);
+        EXPECT_EQ(compressors.offered.back().lKey, 3);
+    }
+    const auto after = ReadBytes(profile.GetPath());
+    EXPECT_EQ(std::string(after.begin(), after.end()), kept);
+}
+
+TEST_F(ExportDriver, KeptSettingsThatCannotBeUsedAreNotOffered) {
+    MakeAnimation(1);
+    const std::string gone = dir.Path("gone");
+    std::filesystem::create_directory(gone);
+    std::filesystem::remove(gone);
+    WriteBytes(dir.Path("plain"), {1});
+    constexpr int kQ = CompressorChoice::kDefaultQuality;
+    constexpr int kKey = CompressorChoice::kDefaultKeyFrameEvery;
+    const struct {
+        std::string section; // the [Export] section's lines
+        std::string folder;  // offered, empty for none
+        int format;
+        std::string codec; // offered, empty for none
+        int quality;
+        int keyFrames;
+    } cases[] = {
+        // A folder that is gone, or is not a folder or not a full path, is not offered; the rest is.
+        {"Folder=" + gone + "/\nFormat=2\nCodec=ffv1\nQuality=5000\nKeyFrames=3\n", "", 2, "ffv1", 5000, 3},
+        {"Folder=" + dir.Path("plain") + "\nFormat=1\n", "", 1, "", kQ, kKey},
+        {"Folder=out/\n", "", 0, "", kQ, kKey},
+        // A folder written by hand without its "/" gets one.
+        {"Folder=" + dir.Path() + "\n", dir.Path() + "/", 0, "", kQ, kKey},
+        // Numbers out of range or not numbers at all.
+        {"Format=4\nCodec=ffv1\nQuality=10001\nKeyFrames=0\n", "", 0, "ffv1", kQ, kKey},
+        {"Format=avi\nCodec=ffv1\nQuality=50%\nKeyFrames=-3\n", "", 0, "ffv1", kQ, kKey},
+        {"Format=3x\nCodec=ffv1\nQuality=\nKeyFrames=99999999999\n", "", 0, "ffv1", kQ, kKey},
+        // A compressor the writer does not offer takes its numbers with it.
+        {"Format=3\nCodec=nonesuch\nQuality=5000\nKeyFrames=3\n", "", 3, "", kQ, kKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        const std::string text = "[Export]\n" + c.section;
+        WriteBytes(dir.Path("tamblin.ini"), std::vector<std::uint8_t>(text.begin(), text.end()));
+        CProfile profile(dir.Path("tamblin.ini"));
+        doc.SetExportServices(&progress, nullptr, &compressors, &profile);
+        bool shown = false;
+        dialogs.Then<CExportSettingsDlg>(
+            [&](CExportSettingsDlg& dlg) {
+                shown = true;
+                EXPECT_EQ(dlg.m_bPathChosen, !c.folder.empty());
+                EXPECT_EQ(dlg.m_strOutputPath, c.folder);
+                EXPECT_EQ(dlg.m_nFormat, c.format);
+                EXPECT_EQ(dlg.m_compVars.bChosen, !c.codec.empty());
+                EXPECT_EQ(dlg.m_compVars.strCodec, c.codec);
+                EXPECT_EQ(dlg.m_compVars.lQ, c.quality);
+                EXPECT_EQ(dlg.m_compVars.lKey, c.keyFrames);
+            },
+            IDCANCEL);
+        doc.OnExport();
+        EXPECT_TRUE(shown);
+    }
 }

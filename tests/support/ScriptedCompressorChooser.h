@@ -4,9 +4,10 @@
 
 #include <deque>
 #include <optional>
+#include <vector>
 
 // Test double: each Choose takes the next scripted answer (a choice for OK, nothing for Cancel); with the
-// script used up it cancels. Counts how often the chooser was shown.
+// script used up it cancels. Counts how often the chooser was shown and records what it was offered.
 class ScriptedCompressorChooser : public CCompressorChooser {
 public:
     void ThenChoose(CompressorChoice choice) {
@@ -17,6 +18,7 @@ public:
 
     bool Choose(CompressorChoice& inOut) override {
         ++m_nShown;
+        offered.push_back(inOut);
         std::optional<CompressorChoice> answer;
         if (!m_answers.empty()) {
             answer = std::move(m_answers.front());
@@ -31,6 +33,7 @@ public:
     }
 
     int Shown() const { return m_nShown; }
+    std::vector<CompressorChoice> offered;
 
 private:
     std::deque<std::optional<CompressorChoice>> m_answers;

@@ -319,24 +319,39 @@ TEST(ChooseFolder, TheQtChooserAnswersNothingOnCancel) {
 
 // --- Progress --------------------------------------------------------------------------------------
 
-TEST(ExportProgress, ADialogWithoutButtonsThatNothingButTheExportCloses) {
-    CExportProgressDlg dialog;
-    dialog.show();
-    EXPECT_EQ(dialog.windowTitle(), "Progress...");
-    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_TRUE(dialog.findChildren<QPushButton*>().isEmpty());
-    auto* bar = Find<QProgressBar>(dialog, "progress1031");
-    EXPECT_EQ(bar->minimum(), 0);
-    EXPECT_EQ(bar->maximum(), 100);
-    EXPECT_TRUE(Find<QLineEdit>(dialog, "edit1032")->isReadOnly());
+TEST(ExportProgress, CancelEscapeAndTheCloseBoxAskToStopButOnlyTheExportCloses) {
+    const std::function<void(CExportProgressDlg&)> asks[] = {
+        [](CExportProgressDlg& d) { Press(d, "cancel"); },
+        [](CExportProgressDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); },
+        [](CExportProgressDlg& d) { d.close(); },
+    };
+    for (std::size_t k = 0; k < std::size(asks); ++k) {
+        CExportProgressDlg dialog;
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), "Progress...");
+        EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+        auto* bar = Find<QProgressBar>(dialog, "progress1031");
+        EXPECT_EQ(bar->minimum(), 0);
+        EXPECT_EQ(bar->maximum(), 100);
+        EXPECT_TRUE(Find<QLineEdit>(dialog, "edit1032")->isReadOnly());
+        auto* cancel = Find<QPushButton>(dialog, "cancel");
+        EXPECT_EQ(cancel->text(), "Cancel");
+        EXPECT_EQ(dialog.findChildren<QPushButton*>().size(), 1);
 
-    dialog.SetProgress("Exporting frame 2 of 3", 33);
-    EXPECT_EQ(Text(dialog, "edit1032"), "Exporting frame 2 of 3");
-    EXPECT_EQ(bar->value(), 33);
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    QTest::keyClick(&dialog, Qt::Key_Return);
-    dialog.close();
-    EXPECT_TRUE(dialog.isVisible());
+        dialog.SetProgress("Exporting frame 2 of 3", 33);
+        EXPECT_EQ(Text(dialog, "edit1032"), "Exporting frame 2 of 3");
+        EXPECT_EQ(bar->value(), 33);
+        // Enter stops nothing, even with the button focused.
+        cancel->setFocus();
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QTest::keyClick(cancel, Qt::Key_Return);
+        EXPECT_FALSE(dialog.CancelRequested()) << k;
+
+        asks[k](dialog);
+        EXPECT_TRUE(dialog.CancelRequested()) << k;
+        EXPECT_TRUE(dialog.isVisible()) << k;
+        EXPECT_FALSE(cancel->isEnabled()) << k;
+    }
 }
 
 // --- From the main window --------------------------------------------------------------------------
@@ -353,9 +368,15 @@ public:
         CExportProgressDlg* dialog = m_real.Dialog();
         seen.push_back(text + (m_window.isEnabled() ? " enabled" : " disabled") +
                        (dialog != nullptr && dialog->isVisible() ? " shown" : " hidden"));
+        if (onFrame) {
+            onFrame(int(seen.size()));
+        }
     }
     void Close() override { m_real.Close(); }
+    bool CancelRequested() const override { return m_real.CancelRequested(); }
     std::vector<std::string> seen;
+    // Runs after each frame's progress is shown, with the frame's number (1 for the first).
+    std::function<void(int)> onFrame;
 
 private:
     QtExportProgress& m_real;
@@ -400,5 +421,107 @@ TEST_F(ExportFromTheMainWindow, FileExportWritesEveryFrameWhileTheWindowIsDisabl
     ASSERT_EQ(second.size(), 18u + 68u * 48u);
     EXPECT_EQ(second[18], 17);
     EXPECT_TRUE(prompt.Shown().empty());
+    doc.SetExportServices(nullptr, nullptr, nullptr);
+}
+
+TEST_F(ExportFromTheMainWindow, TheProgressDialogsCancelStopsTheExportAfterTheFrameBeingWritten) {
+    ASSERT_NO_FATAL_FAILURE(StartWithNewAnimation());
+    COrvaneDoc& doc = app.Doc();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(frame->OnCmdMsg(ID_FRAME_ADD));
+    }
+    // The user's way of asking, done while the given frame is under way.
+    const struct {
+        const char* way;
+        int frame;
+        std::function<void(CExportProgressDlg&)> ask;
+    } cases[] = {
+        {"button", 2, [](CExportProgressDlg& d) { Press(d, "cancel"); }},
+        {"escape", 1, [](CExportProgressDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close box", 3, [](CExportProgressDlg& d) { d.close(); }},
+    };
+    for (const auto& c : cases) {
+        QtExportProgress real(frame);
+        WatchedProgress progress(real, *frame);
+        progress.onFrame = [&](int shown) {
+            if (shown == c.frame) {
+                ASSERT_TRUE(real.Dialog()->isEnabled()); // though the window under it is not
+                c.ask(*real.Dialog());
+            }
+        };
+        TempDir out;
+        ScriptedFolderChooser folders;
+        folders.Then(out.Path() + "/");
+        doc.SetExportServices(&progress, &folders, nullptr);
+        dialogs.Then<CExportSettingsDlg>([](CExportSettingsDlg& dlg) {
+            EXPECT_TRUE(dlg.ChooseOutputPath());
+            dlg.m_strSequenceName = "take";
+            dlg.m_nFormat = int(ExportFormat::GrayTarga);
+        });
+        prompt.Clear();
+        frame->Action(ID_FILE_EXPORT)->trigger();
+
+        EXPECT_EQ(progress.seen.size(), std::size_t(c.frame)) << c.way;
+        EXPECT_EQ(prompt.Shown(), std::vector<std::string>{"Export cancelled after " +
+                                                           std::to_string(c.frame) + " of 4 frames."})
+            << c.way;
+        std::vector<std::string> files;
+        for (int i = 1; i <= c.frame; ++i) {
+            files.push_back("take000" + std::to_string(i) + ".tga");
+        }
+        EXPECT_EQ(out.List(), files) << c.way;
+        EXPECT_TRUE(frame->isEnabled());
+        EXPECT_EQ(real.Dialog(), nullptr);
+        doc.SetExportServices(nullptr, nullptr, nullptr);
+    }
+}
+
+TEST_F(ExportFromTheMainWindow, TheNextExportSettingsDialogShowsTheKeptFolderFormatAndCompressor) {
+    ASSERT_NO_FATAL_FAILURE(StartWithNewAnimation());
+    COrvaneDoc& doc = app.Doc();
+    QtExportProgress progress(frame);
+    TempDir out;
+    ScriptedFolderChooser folders;
+    folders.Then(out.Path() + "/");
+    ScriptedCompressorChooser compressors;
+    CompressorChoice chosen = Ffv1();
+    chosen.lQ = 5000;
+    chosen.lKey = 3;
+    compressors.ThenChoose(chosen);
+    doc.SetExportServices(&progress, &folders, &compressors, &profile);
+
+    // The first export: the user makes the choices in the dialog.
+    dialogs.Then([this](CDialogData& data) {
+        ExportSettingsDialog d(dynamic_cast<CExportSettingsDlg&>(data), prompt, frame);
+        d.show();
+        EXPECT_EQ(Text(d, "edit1029"), "");
+        EXPECT_TRUE(Find<QRadioButton>(d, "radio1026")->isChecked());
+        Press(d, "button1028");
+        Press(d, "radio1031");
+        Press(d, "button1047");
+        Press(d, "ok");
+        return d.result();
+    });
+    frame->Action(ID_FILE_EXPORT)->trigger();
+    ASSERT_EQ(out.List(), std::vector<std::string>{"Untitled.avi"});
+
+    // The next one opens with them.
+    dialogs.Then([&](CDialogData& data) {
+        ExportSettingsDialog d(dynamic_cast<CExportSettingsDlg&>(data), prompt, frame);
+        d.show();
+        EXPECT_EQ(Text(d, "edit1029").toStdString(), out.Path() + "/");
+        EXPECT_TRUE(Find<QRadioButton>(d, "radio1031")->isChecked());
+        EXPECT_TRUE(Find<QPushButton>(d, "button1047")->isEnabled());
+        Press(d, "button1047"); // the chooser starts from the kept compressor
+        Press(d, "cancel");
+        return d.result();
+    });
+    frame->Action(ID_FILE_EXPORT)->trigger();
+    ASSERT_EQ(compressors.offered.size(), 2u);
+    EXPECT_FALSE(compressors.offered[0].bChosen);
+    EXPECT_TRUE(compressors.offered[1].bChosen);
+    EXPECT_EQ(compressors.offered[1].strCodec, "ffv1");
+    EXPECT_EQ(compressors.offered[1].lQ, 5000);
+    EXPECT_EQ(compressors.offered[1].lKey, 3);
     doc.SetExportServices(nullptr, nullptr, nullptr);
 }
