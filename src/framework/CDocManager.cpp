@@ -10,7 +10,7 @@ CDocManager::CDocManager(CDocument& doc, CFileChooser& files, CProfile& profile)
 
 void CDocManager::LoadStdProfileSettings() { m_recent.ReadList(m_profile); }
 
-void CDocManager::SaveStdProfileSettings() { m_recent.WriteList(m_profile); }
+bool CDocManager::SaveStdProfileSettings() { return m_recent.WriteList(m_profile); }
 
 bool CDocManager::SaveModified() {
     if (!m_doc.IsModified()) {

@@ -20,8 +20,8 @@ public:
     CRecentFileList& RecentFiles() { return m_recent; }
     // Reads the recent-file list from the settings file.
     void LoadStdProfileSettings();
-    // Writes the recent-file list back.
-    void SaveStdProfileSettings();
+    // Writes the recent-file list back; false when the settings file could not be written.
+    bool SaveStdProfileSettings();
 
     // True when the document may be replaced or closed: unmodified, saved, or changes discarded.
     bool SaveModified();

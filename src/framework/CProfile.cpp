@@ -3,6 +3,7 @@
 #include "SafeFile.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -172,7 +173,16 @@ std::string CProfile::GetProfileString(const std::string& section, const std::st
         return def;
     }
     const auto index = FindKey(lines, *range, key);
-    return index ? std::string(KeyOf(lines[*index])->value) : def;
+    if (!index) {
+        return def;
+    }
+    // A value holding a control character (a NUL or CR of a damaged or hand-edited file) could not be
+    // written back, so it is as good as absent: passed on, it would make its whole section unwritable.
+    const std::string_view value = KeyOf(lines[*index])->value;
+    const bool control = std::any_of(value.begin(), value.end(), [](char c) {
+        return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f';
+    });
+    return control ? def : std::string(value);
 }
 
 int CProfile::GetProfileInt(const std::string& section, const std::string& key, int def) const {

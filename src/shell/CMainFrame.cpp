@@ -27,6 +27,8 @@
 #include <QStatusTipEvent>
 #include <QToolBar>
 
+#include <cstdio>
+
 namespace {
 
 constexpr const char* kAppTitle = "Tamblin";
@@ -433,7 +435,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    m_docs.SaveStdProfileSettings();
+    if (!m_docs.SaveStdProfileSettings()) {
+        // The window is going: standard error is the one place left to say so.
+        std::fprintf(stderr, "tamblin: the recent files could not be saved in %s\n", m_profile.GetPath().c_str());
+    }
     event->accept();
 }
 

@@ -158,3 +158,21 @@ TEST(CRecentFileList, MenuTextNumbersTheEntryAndKeepsAmpersandsLiteral) {
     EXPECT_EQ(list.GetMenuText(0), "&1 /b.anm");
     EXPECT_EQ(list.GetMenuText(1), "&2 /home/ann/salt && pepper.anm");
 }
+
+// A damaged entry (a NUL or a CR inside the value) is left out when reading, so the list can still be
+// written back, and the damage goes with the next write.
+TEST(CRecentFileList, DamagedEntriesAreDroppedAndTheListStillSaves) {
+    TempDir dir;
+    CProfile profile(dir.Path("tamblin.ini"));
+    const std::string text = std::string("[Recent File List]\nFile1=/a.anm\nFile2=/b") + '\0' +
+                             ".anm\nFile3=/c\r.anm\nFile4=/d.anm\n";
+    WriteBytes(profile.GetPath(), std::vector<std::uint8_t>(text.begin(), text.end()));
+    CRecentFileList list;
+    list.ReadList(profile);
+    ASSERT_EQ(list.GetSize(), 2);
+    EXPECT_EQ(list[0], "/a.anm");
+    EXPECT_EQ(list[1], "/d.anm");
+    list.Add("/e.anm");
+    ASSERT_TRUE(list.WriteList(profile));
+    EXPECT_EQ(ReadText(profile.GetPath()), "[Recent File List]\nFile1=/e.anm\nFile2=/a.anm\nFile3=/d.anm\n");
+}

@@ -280,7 +280,7 @@ TEST_F(PlaybackWindow, LoadScrubSwitchAndPlayWithRealSound) {
     const std::vector<std::uint8_t> start(sounded.begin(), sounded.end() - 5 * kFrame);
     EXPECT_TRUE(std::equal(start.begin(), start.end(), frames(5, 5).begin()));
     EXPECT_GT(start.size(), std::size_t(2 * kFrame));
-    EXPECT_LT(start.size(), std::size_t(5 * kFrame));
+    EXPECT_LE(start.size(), std::size_t(5 * kFrame)); // in step: the start span ends as the wrap comes
 }
 
 // Played through the sound server, each frame's sound starts as the frame is shown: the first sound
