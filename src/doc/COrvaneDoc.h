@@ -3,16 +3,15 @@
 #include "doc/Brush.h"
 #include "doc/Frame.h"
 #include "doc/RecoveryStore.h"
+#include "doc/UndoHistory.h"
 #include "framework/CCommandTable.h"
 #include "framework/CDocument.h"
-#include "doc/UndoHistory.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
-#include <optional>
 
 // View hints: bits of UpdateAllViews' hint; each view acts on its own bit only.
 constexpr int HINT_CANVAS = 1;   // rebuild the canvas picture of the current frame and repaint

@@ -546,55 +546,48 @@ TEST_F(MainWindow, AcceptedBrushSettingsRedrawTheBrushPicture) {
     EXPECT_TRUE(app.Doc().IsModified());
 }
 
-// After a run that ended badly, start-up offers its recovery copies, newest first, before the start
-// dialog: Yes opens one under its own name with its changes unsaved, No keeps it for the next start,
-// Discard deletes it.
-TEST_F(MainWindow, DeclinedRecoveryCopiesAreKeptForTheNextStart) {
-    const std::string folder = dir.Path("recovery");
-    std::filesystem::create_directories(folder);
-    const pid_t child = fork();
-    if (child == 0) {
-        _exit(0);
+// Recovery copies as a run that ended badly leaves them: an animation of `frames` frames of the
+// given file (empty: untitled) autosaved at `time`, by a process that no longer runs.
+class RecoveryAtStart : public MainWindow {
+protected:
+    RecoveryAtStart() {
+        std::filesystem::create_directories(folder);
+        const pid_t child = fork();
+        if (child == 0) {
+            _exit(0);
+        }
+        waitpid(child, nullptr, 0);
+        gone = long(child);
     }
-    waitpid(child, nullptr, 0); // a process id nobody has any more
-    const auto offer = [&](const std::string& name, int frames, const std::string& document, const char* time) {
-        const std::string saved = SaveAnimation(name + ".anm", frames);
-        std::filesystem::rename(saved, folder + "/" + name + ".anm");
-        const std::string side = "tamblin recovery 1\npath=" + document + "\ntime=" + time + "\npid=" +
-                                 std::to_string(child) + "\n";
-        std::ofstream(folder + "/" + name + ".side") << side;
-    };
-    offer("older", 2, "", "2026-12-12 18:00:00");
-    offer("newer", 3, dir.Path("walk.anm"), "2026-12-13 09:15:00");
-    const std::string askNewer = "Tamblin did not close properly. Recover the changes to " + dir.Path("walk.anm") +
-                                 " autosaved at 2026-12-13 09:15:00?";
-    const std::string askOlder =
-        "Tamblin did not close properly. Recover the changes to Untitled autosaved at 2026-12-12 18:00:00?";
+    void LeaveCopy(const std::string& name, int frames, const std::string& document, const std::string& time) {
+        std::filesystem::rename(SaveAnimation(name + ".anm", frames), folder + "/" + name + ".anm");
+        std::ofstream(folder + "/" + name + ".side")
+            << "tamblin recovery 1\npath=" << document << "\ntime=" << time << "\npid=" << gone << "\n";
+    }
+    const std::string folder = dir.Path("recovery");
+    long gone = 0;
+};
 
-    // No to both: kept, and start-up goes on to the start dialog.
+// Start-up offers the copies, newest first, before the start dialog; No keeps them for the next start.
+TEST_F(RecoveryAtStart, DeclinedCopiesAreKeptForTheNextStart) {
+    LeaveCopy("older", 2, "", "2026-12-12 18:00:00");
+    LeaveCopy("newer", 3, dir.Path("walk.anm"), "2026-12-13 09:15:00");
     prompt.AnswerNext(CPrompt::Answer::No);
     prompt.AnswerNext(CPrompt::Answer::No);
     ASSERT_NO_FATAL_FAILURE(StartWithNewAnimation());
-    EXPECT_EQ(prompt.Shown(), (std::vector<std::string>{askNewer, askOlder}));
+    EXPECT_EQ(prompt.Shown(),
+              (std::vector<std::string>{"Tamblin did not close properly. Recover the changes to " +
+                                            dir.Path("walk.anm") + " autosaved at 2026-12-13 09:15:00?",
+                                        "Tamblin did not close properly. Recover the changes to Untitled "
+                                        "autosaved at 2026-12-12 18:00:00?"}));
     EXPECT_EQ(RecoveryStore(folder).FindOrphans().size(), 2u);
 }
 
-TEST_F(MainWindow, RecoveringACopyOpensItUnderItsOwnName) {
-    const std::string folder = dir.Path("recovery");
-    std::filesystem::create_directories(folder);
-    const pid_t child = fork();
-    if (child == 0) {
-        _exit(0);
-    }
-    waitpid(child, nullptr, 0);
-    for (const auto& [name, frames, time] : {std::tuple{"older", 2, "2026-12-12 18:00:00"},
-                                             std::tuple{"newer", 3, "2026-12-13 09:15:00"}}) {
-        const std::string saved = SaveAnimation(std::string(name) + ".anm", frames);
-        std::filesystem::rename(saved, folder + "/" + name + ".anm");
-        std::ofstream(folder + "/" + name + ".side")
-            << "tamblin recovery 1\npath=" << dir.Path("walk.anm") << "\ntime=" << time << "\npid=" << child << "\n";
-    }
-    // Discard the newer, recover the older: no start dialog.
+// Discard deletes a copy; Yes opens one under its own name with its changes unsaved, instead of the
+// start dialog, and Save puts the work where it belongs.
+TEST_F(RecoveryAtStart, RecoveringACopyOpensItUnderItsOwnName) {
+    LeaveCopy("older", 2, dir.Path("walk.anm"), "2026-12-12 18:00:00");
+    LeaveCopy("newer", 3, dir.Path("walk.anm"), "2026-12-13 09:15:00");
     prompt.AnswerNext(CPrompt::Answer::Discard);
     prompt.AnswerNext(CPrompt::Answer::Yes);
     dialogs.Then(Yes); // the disclaimer, and nothing after it
@@ -608,7 +601,6 @@ TEST_F(MainWindow, RecoveringACopyOpensItUnderItsOwnName) {
     EXPECT_EQ(ShownTitle(*frame), "walk.anm* - Tamblin");
     EXPECT_FALSE(std::filesystem::exists(folder + "/newer.anm"));
     EXPECT_TRUE(RecoveryStore(folder).FindOrphans().empty()); // the older copy is this run's own now
-    // Save puts the work where it belongs, and the copy goes.
     EXPECT_TRUE(frame->OnCmdMsg(ID_FILE_SAVE));
     EXPECT_TRUE(std::filesystem::exists(dir.Path("walk.anm")));
     EXPECT_TRUE(std::filesystem::is_empty(folder));
