@@ -21,6 +21,7 @@ bool CDocManager::SaveModified() {
     question.replace(question.find("%1"), 2, name);
     switch (m_doc.Prompt().AskYesNoCancel(question)) {
     case CPrompt::Answer::Cancel:
+    case CPrompt::Answer::Discard: // not an answer to this question: taken as Cancel, keeping the work
         return false;
     case CPrompt::Answer::No:
         return true;
