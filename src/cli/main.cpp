@@ -28,25 +28,37 @@ extern "C" {
 
 namespace {
 
+// Each command's usage, shown by COMMAND --help on standard output and with a usage error on standard error.
+#define TAMBLIN_INFO_USAGE \
+    "  info FILE.anm   print the frame count, picture size, current frame and brushes of an animation\n"
+#define TAMBLIN_EXPORT_USAGE \
+    "  export FILE.anm --format vdw|gray|color|avi --folder DIR [--name NAME] [--start N]\n" \
+    "                  [--codec NAME] [--quality Q] [--keyframes K] [--sound TRACK.wav]\n" \
+    "                  write every frame as a picture sequence (DIR/NAME0001.tga, ...) or one AVI file\n" \
+    "                  (DIR/NAME.avi) with the checks and messages of File > Export; the name defaults to\n" \
+    "                  the file's name up to its first dot, the start number to 1. For avi, --codec takes\n" \
+    "                  an encoder of the codecs command, --quality 0 to 100 (default 75) and --keyframes a\n" \
+    "                  key frame every K frames (default 15); --sound loads the sound track as Audio\n" \
+    "                  Load does, for the AVI. Progress and messages go to standard error;\n" \
+    "                  the exit status is 0 only when every file was written. Ctrl+C stops the export\n" \
+    "                  after the frame being written, keeping the files written (a shorter AVI), with\n" \
+    "                  the exit status 130; a second Ctrl+C ends the tool at once\n"
+#define TAMBLIN_CODECS_USAGE "  codecs          list the video encoders AVI export offers\n"
+
 constexpr const char* kUsage =
     "Usage: tamblin-cli COMMAND [ARGUMENTS]\n"
     "\n"
-    "Commands:\n"
-    "  info FILE.anm   print the frame count, picture size, current frame and brushes of an animation\n"
-    "  export FILE.anm --format vdw|gray|color|avi --folder DIR [--name NAME] [--start N]\n"
-    "                  [--codec NAME] [--quality Q] [--keyframes K] [--sound TRACK.wav]\n"
-    "                  write every frame as a picture sequence (DIR/NAME0001.tga, ...) or one AVI file\n"
-    "                  (DIR/NAME.avi) with the checks and messages of File > Export; the name defaults to\n"
-    "                  the file's name up to its first dot, the start number to 1. For avi, --codec takes\n"
-    "                  an encoder of the codecs command, --quality 0 to 100 (default 75) and --keyframes a\n"
-    "                  key frame every K frames (default 15); --sound loads the sound track as Audio\n"
-    "                  Load does, for the AVI. Progress and messages go to standard error;\n"
-    "                  the exit status is 0 only when every file was written. Ctrl+C stops the export\n"
-    "                  after the frame being written, keeping the files written (a shorter AVI), with\n"
-    "                  the exit status 130; a second Ctrl+C ends the tool at once\n"
-    "  codecs          list the video encoders AVI export offers\n"
-    "  --help          show this text\n"
+    "Commands:\n" TAMBLIN_INFO_USAGE TAMBLIN_EXPORT_USAGE TAMBLIN_CODECS_USAGE
+    "  --help          show this text (COMMAND --help shows one command's)\n"
     "  --version       show the version\n";
+constexpr const char* kInfoUsage = "Usage: tamblin-cli info FILE.anm\n\n" TAMBLIN_INFO_USAGE;
+constexpr const char* kExportUsage = "Usage: tamblin-cli export FILE.anm --format FORMAT --folder DIR [OPTIONS]\n"
+                                     "\n" TAMBLIN_EXPORT_USAGE;
+constexpr const char* kCodecsUsage = "Usage: tamblin-cli codecs\n\n" TAMBLIN_CODECS_USAGE;
+
+bool IsHelp(const char* arg) {
+    return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+}
 
 // Reads an animation file through the program's own open step, so a file the program refuses gives
 // the same message here; keeps the records as the file holds them.
@@ -75,8 +87,11 @@ int Info(const char* path) {
     std::printf("eraser brush: %d\n", h.eraserBrush);
     std::string brushes;
     for (const BrushRecord& brush : info.Staged().brushes) {
-        brushes +=
-            (brushes.empty() ? "" : " ") + std::to_string(brush.size) + "/" + std::to_string(brush.hardness);
+        // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) of the one-expression form at -O3.
+        brushes += brushes.empty() ? "" : " ";
+        brushes += std::to_string(brush.size);
+        brushes += '/';
+        brushes += std::to_string(brush.hardness);
     }
     std::printf("brushes: %s\n", brushes.c_str());
     return 0;
@@ -160,6 +175,10 @@ int Export(int argc, char** argv) {
     std::map<std::string, std::string> options;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (IsHelp(argv[i])) {
+            std::fputs(kExportUsage, stdout);
+            return 0;
+        }
         if (arg.rfind("--", 0) == 0) {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "%s needs a value\n", arg.c_str());
@@ -169,7 +188,7 @@ int Export(int argc, char** argv) {
         } else if (file.empty()) {
             file = arg;
         } else {
-            std::fputs(kUsage, stderr);
+            std::fputs(kExportUsage, stderr);
             return kUsageError;
         }
     }
@@ -187,7 +206,7 @@ int Export(int argc, char** argv) {
         }
     }
     if (file.empty() || format < 0) {
-        std::fputs(kUsage, stderr);
+        std::fputs(kExportUsage, stderr);
         return kUsageError;
     }
     CompressorChoice codec;
@@ -270,15 +289,31 @@ int main(int argc, char** argv) {
         std::printf("tamblin-cli %s\n", TAMBLIN_VERSION);
         return 0;
     }
-    if (argc == 3 && std::strcmp(argv[1], "info") == 0) {
+    if (argc >= 2 && std::strcmp(argv[1], "info") == 0) {
+        if (argc == 3 && IsHelp(argv[2])) {
+            std::fputs(kInfoUsage, stdout);
+            return 0;
+        }
+        if (argc != 3 || std::strncmp(argv[2], "--", 2) == 0) {
+            std::fputs(kInfoUsage, stderr);
+            return kUsageError;
+        }
         return Info(argv[2]);
     }
     if (argc >= 2 && std::strcmp(argv[1], "export") == 0) {
         return Export(argc, argv);
     }
-    if (argc == 2 && std::strcmp(argv[1], "codecs") == 0) {
+    if (argc >= 2 && std::strcmp(argv[1], "codecs") == 0) {
+        if (argc == 3 && IsHelp(argv[2])) {
+            std::fputs(kCodecsUsage, stdout);
+            return 0;
+        }
+        if (argc != 2) {
+            std::fputs(kCodecsUsage, stderr);
+            return kUsageError;
+        }
         return Codecs();
     }
     std::fputs(kUsage, stderr);
-    return 2;
+    return kUsageError;
 }

@@ -71,3 +71,31 @@ TEST_F(Cli, VersionIsTheBuildsVersion) {
     EXPECT_EQ(version.out, "tamblin-cli " TAMBLIN_VERSION "\n");
     EXPECT_EQ(version.err, "");
 }
+
+TEST_F(Cli, EachCommandsHelpGoesToStandardOutputAndBadUsageToStandardError) {
+    const struct {
+        std::string args;
+        int status;
+        std::string usage; // the start of the usage text, on standard output for 0, standard error for 2
+    } cases[] = {
+        {"info --help", 0, "Usage: tamblin-cli info FILE.anm\n"},
+        {"info -h", 0, "Usage: tamblin-cli info FILE.anm\n"},
+        {"export --help", 0, "Usage: tamblin-cli export FILE.anm"},
+        {"export walk.anm --format gray --help", 0, "Usage: tamblin-cli export FILE.anm"},
+        {"codecs --help", 0, "Usage: tamblin-cli codecs\n"},
+        {"", 2, "Usage: tamblin-cli COMMAND"},
+        {"frobnicate", 2, "Usage: tamblin-cli COMMAND"},
+        {"info", 2, "Usage: tamblin-cli info FILE.anm\n"},
+        {"info a.anm b.anm", 2, "Usage: tamblin-cli info FILE.anm\n"},
+        {"info --frames a.anm", 2, "Usage: tamblin-cli info FILE.anm\n"},
+        {"export", 2, "Usage: tamblin-cli export FILE.anm"},
+        {"export a.anm b.anm --format gray", 2, "Usage: tamblin-cli export FILE.anm"},
+        {"codecs all", 2, "Usage: tamblin-cli codecs\n"},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunCli(c.args, dir);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_EQ((c.status == 0 ? r.out : r.err).rfind(c.usage, 0), 0u) << c.args;
+        EXPECT_EQ(c.status == 0 ? r.err : r.out, "") << c.args;
+    }
+}
