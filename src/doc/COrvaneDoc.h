@@ -228,6 +228,9 @@ private:
     void RecordBrush(int index, int size, int hardness);
     // Adds a change to the history and brings the modified flag in step with it.
     void Record(std::unique_ptr<HistoryEntry> entry);
+    // Undo and Redo: takes the next change back, or makes it again, and shows it.
+    enum class HistoryStep { Back, Forward };
+    void StepHistory(HistoryStep step);
     // Exchanges the document's side of a change with the entry's: undoing and redoing are the same.
     void Exchange(HistoryEntry& entry, bool undo);
     // Moves the frames from `index` on one slot up and puts `picture` in slot `index`, or takes slot

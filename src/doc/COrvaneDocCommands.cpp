@@ -108,19 +108,15 @@ void COrvaneDoc::OnDeleteFrame() {
     UpdateAllViews(HINT_CANVAS | HINT_TIMELINE);
 }
 
-void COrvaneDoc::OnEditUndo() {
-    EndStroke();
-    if (HistoryEntry* entry = m_history.StepBack()) {
-        Exchange(*entry, true);
-        SyncModifiedFlag();
-        UpdateAllViews(HINT_CANVAS | HINT_TIMELINE);
-    }
-}
+void COrvaneDoc::OnEditUndo() { StepHistory(HistoryStep::Back); }
 
-void COrvaneDoc::OnEditRedo() {
+void COrvaneDoc::OnEditRedo() { StepHistory(HistoryStep::Forward); }
+
+void COrvaneDoc::StepHistory(HistoryStep step) {
     EndStroke();
-    if (HistoryEntry* entry = m_history.StepForward()) {
-        Exchange(*entry, false);
+    const bool undo = step == HistoryStep::Back;
+    if (HistoryEntry* entry = undo ? m_history.StepBack() : m_history.StepForward()) {
+        Exchange(*entry, undo);
         SyncModifiedFlag();
         UpdateAllViews(HINT_CANVAS | HINT_TIMELINE);
     }
