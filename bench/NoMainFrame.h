@@ -10,4 +10,5 @@ public:
     void ForwardOnionKey(int) override {}
     void ShowFrameNumber(int) override {}
     void SetMessageText(const char*) override {}
+    void ZoomChanged(int) override {}
 };

@@ -12,7 +12,10 @@
 #include <QScrollBar>
 #include <QTabletEvent>
 
+#include <QWheelEvent>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -22,6 +25,19 @@ namespace {
 const QColor kBoxColour(0, 100, 100);
 
 constexpr int kMaxScrubCell = 40;
+constexpr int kScrollStep = 20;  // pixels per scroll-bar arrow step
+constexpr int kWheelScroll = 60; // pixels per wheel notch
+constexpr int kWheelNotch = 120; // angle delta of one notch
+
+// A transform whose coefficients lie within rounding error of whole numbers is made exactly so, so
+// that an unturned picture at one device pixel per pixel goes to the screen as a plain copy.
+QTransform Snapped(const QTransform& t) {
+    const auto snap = [](double v) {
+        const double r = std::round(v);
+        return std::abs(v - r) < 1e-9 ? r : v;
+    };
+    return QTransform(snap(t.m11()), snap(t.m12()), snap(t.m21()), snap(t.m22()), snap(t.dx()), snap(t.dy()));
+}
 
 } // namespace
 
@@ -53,38 +69,89 @@ COrvaneView::COrvaneView(COrvaneDoc& doc, CMainFrameCalls& frame, QWidget* paren
 
 COrvaneView::~COrvaneView() { m_doc.RemoveView(this); }
 
-QPoint COrvaneView::ScrollPosition() const {
-    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+QPoint COrvaneView::Origin() const {
+    const QPointF o = m_view.ToPane().map(QPointF(0, 0));
+    return {int(std::lround(o.x())), int(std::lround(o.y()))};
 }
 
-QPoint COrvaneView::PaintingPoint(int vx, int vy) const {
-    const QPoint s = ScrollPosition();
+QPoint COrvaneView::PaintingPoint(QPoint pixel) const {
     // H minus the row counted from the top, not H - 1 minus it: with the dab's half-open square this
     // centres the dab's pixels on the pointer in both directions.
-    return {vx + s.x(), m_doc.Height() - (vy + s.y())};
-}
-
-QRect COrvaneView::ToViewport(const QRect& picture) const {
-    return picture.translated(QPoint(m_nOriginX, m_nOriginY) - ScrollPosition());
-}
-
-void COrvaneView::ComputeOrigin() {
-    const QSize client = viewport()->size();
-    m_nOriginX = std::max(0, (client.width() - m_doc.Width()) / 2);
-    m_nOriginY = std::max(0, (client.height() - m_doc.Height()) / 2);
+    return {pixel.x(), m_doc.Height() - pixel.y()};
 }
 
 void COrvaneView::UpdateScrollRanges() {
-    const QSize client = viewport()->size();
+    m_view.SetPaneSize(viewport()->size());
+    m_view.SetDevicePixelRatio(viewport()->devicePixelRatioF());
+    const QPoint max = m_view.MaxScroll();
+    const QSize pane = m_view.PaneSize();
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
-    h->setRange(0, std::max(0, m_doc.Width() - client.width()));
-    v->setRange(0, std::max(0, m_doc.Height() - client.height()));
-    h->setPageStep(std::max(1, m_doc.Width() / 10));
-    v->setPageStep(std::max(1, m_doc.Height() / 10));
-    h->setSingleStep(1);
-    v->setSingleStep(1);
-    ComputeOrigin();
+    m_bSyncingBars = true;
+    h->setRange(0, max.x());
+    v->setRange(0, max.y());
+    h->setPageStep(std::max(1, pane.width()));
+    v->setPageStep(std::max(1, pane.height()));
+    h->setSingleStep(kScrollStep);
+    v->setSingleStep(kScrollStep);
+    h->setValue(m_view.Scroll().x());
+    v->setValue(m_view.Scroll().y());
+    m_bSyncingBars = false;
+    // Showing or hiding a bar resizes the viewport, which comes back here through resizeEvent.
+}
+
+void COrvaneView::ConfigureReduction() {
+    if (m_reduced.Configure(m_picture.size(), m_view.DeviceScale())) {
+        m_reduced.Update(m_picture, m_picture.rect());
+    }
+}
+
+void COrvaneView::ViewChanged() {
+    UpdateScrollRanges();
+    ConfigureReduction();
+    viewport()->update();
+    m_frame.ZoomChanged(m_view.Zoom());
+}
+
+void COrvaneView::SetZoom(int percent, QPointF anchor) {
+    m_view.SetZoom(percent, anchor);
+    ViewChanged();
+}
+
+void COrvaneView::SetZoom(int percent) {
+    const QSize pane = m_view.PaneSize();
+    SetZoom(percent, QPointF(pane.width() / 2.0, pane.height() / 2.0));
+}
+
+void COrvaneView::ZoomIn() { SetZoom(m_view.LevelAbove()); }
+
+void COrvaneView::ZoomOut() { SetZoom(m_view.LevelBelow()); }
+
+void COrvaneView::ActualSize() { SetZoom(100); }
+
+void COrvaneView::FitInWindow() {
+    // Measured without scroll bars: at the fitting level there are none.
+    SetZoom(m_view.FitLevel(maximumViewportSize()));
+}
+
+void COrvaneView::RotateLeft() {
+    m_view.Rotate(-ViewTransform::kRotationStep);
+    ViewChanged();
+}
+
+void COrvaneView::RotateRight() {
+    m_view.Rotate(ViewTransform::kRotationStep);
+    ViewChanged();
+}
+
+void COrvaneView::ToggleMirror() {
+    m_view.SetMirrored(!m_view.Mirrored());
+    ViewChanged();
+}
+
+void COrvaneView::ResetRotation() {
+    m_view.ResetRotation();
+    ViewChanged();
 }
 
 int COrvaneView::ReadIntensity() {
@@ -110,6 +177,7 @@ bool COrvaneView::viewportEvent(QEvent* event) {
 
 void COrvaneView::OnUpdate(int hint) {
     if (!m_doc.ViewsReady()) {
+        m_view.SetPictureSize(QSize(m_doc.Width(), m_doc.Height()));
         UpdateScrollRanges();
         m_doc.ResetViewSettings();
         m_bScrubbing = 0;
@@ -166,6 +234,7 @@ void COrvaneView::Compose(int frame, int left, int top, int right, int bottom) {
             out[x] = 0xFF000000u | (p << 16) | (p << 8) | c[x];
         }
     }
+    m_reduced.Update(m_picture, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
 }
 
 void COrvaneView::RenderFrame(int frame) {
@@ -180,6 +249,9 @@ void COrvaneView::RenderFrame(int frame) {
             m_doc.Prompt().Message("Could not create bitmap");
             return;
         }
+        m_view.SetPictureSize(m_picture.size());
+        UpdateScrollRanges();
+        m_reduced.Configure(m_picture.size(), m_view.DeviceScale());
     }
     Compose(frame, 0, 0, width, height);
 }
@@ -207,7 +279,6 @@ void COrvaneView::paintEvent(QPaintEvent* event) {
 }
 
 void COrvaneView::OnDraw(QPainter& painter, const QRect& exposed) {
-    ComputeOrigin();
     const QColor margin = palette().color(QPalette::Mid);
     if (m_doc.FrameCount() <= 0 || m_picture.isNull()) {
         painter.fillRect(exposed, margin);
@@ -221,25 +292,57 @@ void COrvaneView::OnDraw(QPainter& painter, const QRect& exposed) {
         viewport()->update();
         m_doc.UpdateAllViews(HINT_TIMELINE);
     }
-    const QRect pictureArea = ToViewport(QRect(0, 0, m_doc.Width(), m_doc.Height()));
-    for (const QRect& r : QRegion(exposed).subtracted(pictureArea)) {
-        painter.fillRect(r, margin);
+    if (viewport()->devicePixelRatioF() != m_view.DevicePixelRatio()) {
+        UpdateScrollRanges(); // moved to a screen of another density
+        ConfigureReduction();
     }
-    const QRect shown = exposed.intersected(pictureArea);
-    if (!shown.isEmpty()) {
-        painter.drawImage(shown, m_picture, shown.translated(-pictureArea.topLeft()));
+    const QRectF whole(0, 0, m_picture.width(), m_picture.height());
+    if (m_view.Axial()) {
+        for (const QRect& r : QRegion(exposed).subtracted(m_view.PaneRect(whole))) {
+            painter.fillRect(r, margin);
+        }
+    } else {
+        painter.fillRect(exposed, margin);
+    }
+    // Only the picture pixels under the exposed part are scaled.
+    const QRect source = m_view.ToPicture().mapRect(QRectF(exposed)).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(
+        m_picture.rect());
+    if (!source.isEmpty()) {
+        painter.save();
+        if (m_reduced.Active()) {
+            // Below one device pixel per picture pixel: the averaged picture, one of its pixels per
+            // device pixel when the view is not turned.
+            const double s = m_reduced.Scale();
+            painter.setTransform(Snapped(QTransform::fromScale(1 / s, 1 / s) * m_view.ToPane()));
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, !m_view.Axial());
+            const QRect reduced = QRectF(source.x() * s, source.y() * s, source.width() * s, source.height() * s)
+                                      .toAlignedRect()
+                                      .adjusted(-1, -1, 1, 1)
+                                      .intersected(m_reduced.Image().rect());
+            painter.drawImage(reduced.topLeft(), m_reduced.Image(), reduced);
+        } else {
+            // Sharp squares above 100%; a screen denser than the zoom is filled smoothly.
+            painter.setTransform(Snapped(m_view.ToPane()));
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, m_view.Zoom() < 100);
+            painter.drawImage(source.topLeft(), m_picture, source);
+        }
+        painter.restore();
     }
     if (m_doc.BoxSelectOn()) {
+        // Drawn in picture coordinates through the view: turned and zoomed with the picture.
+        painter.save();
+        painter.setTransform(Snapped(m_view.ToPane()));
         QPen pen(kBoxColour, 1, Qt::DotLine);
+        pen.setCosmetic(true);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        const QPoint o = pictureArea.topLeft();
-        const QPoint corners[] = {
-            o + QPoint(m_doc.BoxLeft(), m_doc.BoxTop()),    o + QPoint(m_doc.BoxRight(), m_doc.BoxTop()),
-            o + QPoint(m_doc.BoxRight(), m_doc.BoxBottom()), o + QPoint(m_doc.BoxLeft(), m_doc.BoxBottom()),
-            o + QPoint(m_doc.BoxLeft(), m_doc.BoxTop()),
+        const QPointF corners[] = {
+            QPointF(m_doc.BoxLeft(), m_doc.BoxTop()),     QPointF(m_doc.BoxRight(), m_doc.BoxTop()),
+            QPointF(m_doc.BoxRight(), m_doc.BoxBottom()), QPointF(m_doc.BoxLeft(), m_doc.BoxBottom()),
+            QPointF(m_doc.BoxLeft(), m_doc.BoxTop()),
         };
         painter.drawPolyline(corners, 5);
+        painter.restore();
     }
 }
 
@@ -256,28 +359,67 @@ void COrvaneView::resizeEvent(QResizeEvent* event) {
     UpdateScrollRanges();
 }
 
-void COrvaneView::scrollContentsBy(int, int) { viewport()->update(); }
+void COrvaneView::scrollContentsBy(int, int) {
+    if (!m_bSyncingBars) {
+        m_view.SetScroll({horizontalScrollBar()->value(), verticalScrollBar()->value()});
+    }
+    viewport()->update();
+}
 
 void COrvaneView::mousePressEvent(QMouseEvent* event) {
     m_pEventDevice = event->pointingDevice();
     if (event->button() == Qt::LeftButton) {
-        OnLButtonDown(event->position().toPoint(), event->modifiers() & Qt::ControlModifier);
+        OnLButtonDown(event->position(), event->modifiers() & Qt::ControlModifier);
+    } else if (event->button() == Qt::MiddleButton) {
+        m_bPanning = true;
+        m_panLast = event->position();
     }
     m_pEventDevice = nullptr;
 }
 
 void COrvaneView::mouseMoveEvent(QMouseEvent* event) {
     m_pEventDevice = event->pointingDevice();
-    OnMouseMove(event->position().toPoint(), event->buttons() & Qt::LeftButton);
+    if (m_bPanning && (event->buttons() & Qt::MiddleButton)) {
+        // The picture follows the hand.
+        const QPointF d = event->position() - m_panLast;
+        m_panLast = event->position();
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - int(std::lround(d.x())));
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - int(std::lround(d.y())));
+    }
+    OnMouseMove(event->position(), event->buttons() & Qt::LeftButton);
     m_pEventDevice = nullptr;
 }
 
 void COrvaneView::mouseReleaseEvent(QMouseEvent* event) {
     m_pEventDevice = event->pointingDevice();
     if (event->button() == Qt::LeftButton) {
-        OnLButtonUp(event->position().toPoint());
+        OnLButtonUp(event->position());
+    } else if (event->button() == Qt::MiddleButton) {
+        m_bPanning = false;
     }
     m_pEventDevice = nullptr;
+}
+
+void COrvaneView::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    if (event->modifiers() & Qt::ControlModifier) {
+        // Whole notches zoom one level each, about the point under the pointer.
+        m_nWheelZoom += delta.y() != 0 ? delta.y() : delta.x();
+        while (std::abs(m_nWheelZoom) >= kWheelNotch) {
+            const bool in = m_nWheelZoom > 0;
+            m_nWheelZoom += in ? -kWheelNotch : kWheelNotch;
+            SetZoom(in ? m_view.LevelAbove() : m_view.LevelBelow(), event->position());
+        }
+        event->accept();
+        return;
+    }
+    m_nWheelZoom = 0;
+    const int notches = delta.y() != 0 ? delta.y() : delta.x();
+    const int pixels = notches * kWheelScroll / kWheelNotch;
+    const bool sideways = (event->modifiers() & Qt::ShiftModifier) || delta.y() == 0;
+    QScrollBar* bar = sideways ? horizontalScrollBar() : verticalScrollBar();
+    bar->setValue(bar->value() - pixels);
+    event->accept();
 }
 
 void COrvaneView::keyReleaseEvent(QKeyEvent* event) {
@@ -285,68 +427,63 @@ void COrvaneView::keyReleaseEvent(QKeyEvent* event) {
     QAbstractScrollArea::keyReleaseEvent(event);
 }
 
-void COrvaneView::OnLButtonDown(QPoint point, bool ctrl) {
+void COrvaneView::OnLButtonDown(QPointF point, bool ctrl) {
     if (m_doc.FrameCount() <= 0) {
         return;
     }
-    ComputeOrigin();
-    const int vx = point.x() - m_nOriginX;
-    const int vy = point.y() - m_nOriginY;
+    const QPoint pixel = m_view.PixelAt(point);
     const int intensity = ReadIntensity();
     if (ctrl) {
         m_bScrubbing = 1;
         m_nScrubFrame = m_doc.CurFrame();
     } else if (m_doc.BoxSelectOn()) {
-        const QPoint s = ScrollPosition();
-        m_boxHandle = m_doc.BoxHandleAt(vx + s.x(), vy + s.y());
+        m_boxHandle = m_doc.BoxHandleAt(pixel.x(), pixel.y());
     } else {
-        const QPoint p = PaintingPoint(vx, vy);
+        const QPoint p = PaintingPoint(pixel);
         // Not shown yet: the first move or the release repaints.
         m_doc.BeginStroke(p.x(), p.y(), intensity);
     }
-    m_nScrubStartX = vx;
-    m_nLastX = vx;
-    m_nLastY = vy;
+    m_nScrubStartX = int(std::floor(point.x()));
+    m_lastPixel = pixel;
 }
 
-void COrvaneView::PaintTo(int vx, int vy, int intensity) {
-    const QPoint from = PaintingPoint(m_nLastX, m_nLastY);
-    const QPoint to = PaintingPoint(vx, vy);
+void COrvaneView::PaintTo(QPoint pixel, int intensity) {
+    const QPoint from = PaintingPoint(m_lastPixel);
+    const QPoint to = PaintingPoint(pixel);
     m_doc.ContinueStroke(from.x(), from.y(), to.x(), to.y(), intensity);
     const int size = m_doc.ActiveBrush().GetSize();
-    const QPoint s = ScrollPosition();
-    const QRect changed(QPoint(std::min(m_nLastX, vx) + s.x() - size, std::min(m_nLastY, vy) + s.y() - size),
-                        QPoint(std::max(m_nLastX, vx) + s.x() + size - 1, std::max(m_nLastY, vy) + s.y() + size - 1));
+    const QRect changed(QPoint(std::min(m_lastPixel.x(), pixel.x()) - size, std::min(m_lastPixel.y(), pixel.y()) - size),
+                        QPoint(std::max(m_lastPixel.x(), pixel.x()) + size - 1,
+                               std::max(m_lastPixel.y(), pixel.y()) + size - 1));
     UpdateFrameRect(m_doc.CurFrame(), changed.left(), changed.top(), changed.right() + 1, changed.bottom() + 1);
-    viewport()->update(ToViewport(changed));
+    viewport()->update(m_view.PaneRect(QRectF(changed.adjusted(0, 0, 1, 1))).adjusted(-1, -1, 1, 1));
 }
 
-void COrvaneView::OnMouseMove(QPoint point, bool leftHeld) {
+void COrvaneView::OnMouseMove(QPointF point, bool leftHeld) {
     if (m_doc.FrameCount() <= 0) {
         return;
     }
-    const int vx = point.x() - m_nOriginX;
-    const int vy = point.y() - m_nOriginY;
+    const QPoint pixel = m_view.PixelAt(point);
     const int intensity = ReadIntensity();
     if (leftHeld) {
         if (m_bScrubbing) {
+            const int vx = int(std::floor(point.x()));
             const int cell = std::clamp(m_nScreenWidth / m_doc.FrameCount(), 1, kMaxScrubCell);
             const int f = std::clamp(m_nScrubFrame + (vx - m_nScrubStartX) / cell, 0, m_doc.FrameCount() - 1);
             if (m_doc.SetCurrentFrame(f)) {
                 m_doc.UpdateAllViews(HINT_CANVAS | HINT_TIMELINE);
             }
         } else if (m_doc.BoxSelectOn()) {
-            m_doc.DragBox(m_boxHandle, vx - m_nLastX, vy - m_nLastY);
+            m_doc.DragBox(m_boxHandle, pixel.x() - m_lastPixel.x(), pixel.y() - m_lastPixel.y());
             viewport()->update();
         } else {
-            PaintTo(vx, vy, intensity);
+            PaintTo(pixel, intensity);
         }
     }
-    m_nLastX = vx;
-    m_nLastY = vy;
+    m_lastPixel = pixel;
 }
 
-void COrvaneView::OnLButtonUp(QPoint point) {
+void COrvaneView::OnLButtonUp(QPointF point) {
     if (m_doc.FrameCount() <= 0) {
         return;
     }
@@ -357,7 +494,7 @@ void COrvaneView::OnLButtonUp(QPoint point) {
     } else if (m_doc.BoxSelectOn()) {
         viewport()->update();
     } else {
-        PaintTo(point.x() - m_nOriginX, point.y() - m_nOriginY, intensity);
+        PaintTo(m_view.PixelAt(point), intensity);
         m_doc.EndStroke();
     }
 }

@@ -2,6 +2,8 @@
 
 #include "framework/CCommandTable.h"
 #include "CTabletInput.h"
+#include "ReducedPicture.h"
+#include "ViewTransform.h"
 #include "doc/COrvaneDoc.h"
 #include "framework/CView.h"
 
@@ -15,10 +17,11 @@ class QPainter;
 // The drawing canvas: shows the current frame, with onion skin and the selection box, through an
 // off-screen picture, and turns pointer input into strokes, box edits and scrubbing.
 //
-// A picture smaller than the pane is centred in it; a larger one starts at the pane's top-left corner
-// and scrolls, so every part of it can be reached. Painting, box editing and the box outline all use
-// the same picture coordinates (pointer position plus scroll position), so a dab always lands under
-// the pointer and the box is drawn where it is edited.
+// The picture is shown through one view transform (zoom, scroll, rotation, mirror): a picture smaller
+// than the pane is centred in it, a larger one scrolls. Painting, box editing and the box outline all
+// map through that transform, so a dab lands on the picture pixel under the pointer and the box is
+// drawn where it is edited, at every zoom and angle. The off-screen picture stays at picture size;
+// only the part being shown is scaled, when painting.
 class COrvaneView : public QAbstractScrollArea, public CView {
     Q_OBJECT
 
@@ -43,8 +46,21 @@ public:
     // exclusive) from a frame.
     void UpdateFrameRect(int frame, int left, int top, int right, int bottom);
     const QImage& Picture() const { return m_picture; }
-    // Client position of the picture's top-left corner.
-    QPoint Origin() const { return {m_nOriginX, m_nOriginY}; }
+    // Viewport position of the picture's top-left corner.
+    QPoint Origin() const;
+    const ViewTransform& View() const { return m_view; }
+    // The view commands; each tells the main window the new zoom.
+    void ZoomIn();
+    void ZoomOut();
+    void ActualSize();
+    void FitInWindow();
+    void RotateLeft();
+    void RotateRight();
+    void ToggleMirror();
+    void ResetRotation();
+    // Sets a zoom level keeping the picture point under `anchor` (viewport coordinates) in place.
+    void SetZoom(int percent, QPointF anchor);
+    void SetZoom(int percent);
     // The screen width the scrub step is taken from; tests set their own.
     void SetScreenWidth(int width) { m_nScreenWidth = width; }
     // Draws the picture scaled into a page rectangle, for printing.
@@ -54,9 +70,9 @@ public:
     bool TabletOn() const { return m_tablet.IsOn(); }
 
     // Pointer handlers, in viewport coordinates.
-    void OnLButtonDown(QPoint point, bool ctrl);
-    void OnMouseMove(QPoint point, bool leftHeld);
-    void OnLButtonUp(QPoint point);
+    void OnLButtonDown(QPointF point, bool ctrl);
+    void OnMouseMove(QPointF point, bool leftHeld);
+    void OnLButtonUp(QPointF point);
     void OnKeyUp();
     void OnTimer(int id);
 
@@ -68,19 +84,20 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
     void OnDraw(QPainter& painter, const QRect& exposed);
-    void ComputeOrigin();
+    // Brings the transform and the scroll bars in step with the pane, the picture and the screen.
     void UpdateScrollRanges();
+    // After a change of zoom, angle or mirror: scroll bars, reduction, repaint, the main window told.
+    void ViewChanged();
+    void ConfigureReduction();
     int ReadIntensity();
-    QPoint ScrollPosition() const;
-    // The painting point in frame coordinates for a position relative to the origin.
-    QPoint PaintingPoint(int vx, int vy) const;
-    void PaintTo(int vx, int vy, int intensity);
-    // Viewport rectangle showing the given picture rectangle.
-    QRect ToViewport(const QRect& picture) const;
+    // The painting point in frame coordinates for a picture pixel (column, row from the top).
+    QPoint PaintingPoint(QPoint pixel) const;
+    void PaintTo(QPoint pixel, int intensity);
     // Composes picture rows [top, bottom) and columns [left, right) of a frame into the picture.
     void Compose(int frame, int left, int top, int right, int bottom);
 
@@ -91,14 +108,18 @@ private:
     CTabletInput m_tablet; // says whether a tablet can be read, and reads it
     const QInputDevice* m_pEventDevice = nullptr; // the device of the pointer message being handled
     COrvaneDoc::BoxHandle m_boxHandle = COrvaneDoc::BoxHandle::WholeBox;
-    int m_nLastX = 0;
-    int m_nLastY = 0;
-    int m_nScrubStartX = 0;
+    QPoint m_lastPixel;        // picture pixel of the last pointer message
+    int m_nScrubStartX = 0;    // viewport x of the Ctrl press: scrubbing is measured on screen
     int m_nScrubFrame = 0;
     QImage m_picture; // the off-screen picture, top row first, in the screen's own pixel format
     int m_bScrubbing = 0;
-    int m_nOriginX = 0;
-    int m_nOriginY = 0;
+
+    ViewTransform m_view;
+    ReducedPicture m_reduced;    // the picture averaged down, while zoomed below one device pixel
+    bool m_bSyncingBars = false; // the scroll bars are being set from the transform
+    bool m_bPanning = false;     // a middle-button drag
+    QPointF m_panLast;
+    int m_nWheelZoom = 0;        // Ctrl+wheel turn not yet a whole step
 
     QTimer m_restoreTimer;
     int m_nScreenWidth = 0;

@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -35,6 +36,7 @@ constexpr const char* kAppTitle = "Tamblin";
 constexpr const char* kIdleText = "Ready";
 constexpr int kIdleRefreshMs = 100;
 constexpr const char* kTabletNoticeShown = "TabletNoticeShown";
+constexpr const char* kZoomSetting = "Zoom";
 
 // One command: its menu item (or none), keys, status-bar prompt, tooltip and toolbar picture.
 struct CommandItem {
@@ -81,6 +83,14 @@ const CommandItem kItems[] = {
     {"&View", ID_VIEW_TOOLBAR, "&Toolbar", {}, "Show or hide the toolbar", "Toggle ToolBar", nullptr, true},
     {"&View", ID_VIEW_STATUS_BAR, "&Status Bar", {}, "Show or hide the status bar", "Toggle StatusBar", nullptr, true},
     {"&View", ID_VIEW_ONION_SKIN, "&Onion Skin\tO", {QKeySequence("O")}, "Toggles Onion Skin of Selected Frames", "Toggles Onion Skin", "onionskin", true},
+    {"&View", ID_VIEW_ZOOM_IN, "Zoom &In\tCtrl++", {QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")}, "Shows the picture larger", "Zoom In", nullptr, false},
+    {"&View", ID_VIEW_ZOOM_OUT, "Zoom &Out\tCtrl+-", {QKeySequence("Ctrl+-")}, "Shows the picture smaller", "Zoom Out", nullptr, false},
+    {"&View", ID_VIEW_ACTUAL_SIZE, "&Actual Size\tCtrl+0", {QKeySequence("Ctrl+0")}, "Shows one picture pixel per screen pixel", "Actual Size", nullptr, false},
+    {"&View", ID_VIEW_FIT_IN_WINDOW, "&Fit in Window\tCtrl+Shift+0", {QKeySequence("Ctrl+Shift+0")}, "Shows the whole picture as large as the window allows", "Fit in Window", nullptr, false},
+    {"&View", ID_VIEW_ROTATE_LEFT, "Rotate &Left\t[", {QKeySequence("[")}, "Turns the view 15 degrees to the left", "Rotate Left", nullptr, false},
+    {"&View", ID_VIEW_ROTATE_RIGHT, "Rotate &Right\t]", {QKeySequence("]")}, "Turns the view 15 degrees to the right", "Rotate Right", nullptr, false},
+    {"&View", ID_VIEW_MIRROR, "&Mirror View\tM", {QKeySequence("M")}, "Flips the view left to right", "Mirror View", nullptr, true},
+    {"&View", ID_VIEW_RESET_ROTATION, "Reset &Rotation\tR", {QKeySequence("R")}, "Shows the picture unturned and unmirrored", "Reset Rotation", nullptr, false},
     {"&Help", ID_APP_ABOUT, "&About Tamblin...", {}, "Display program information, version number and copyright", "About", "about", false},
     // Keys without menu items: the digits, Space, and moving between the panes.
     {nullptr, ID_ONION_MINUS4, "", {QKeySequence("1")}, "", "", nullptr, false},
@@ -260,6 +270,13 @@ void CMainFrame::CreatePanes() {
     if (!noticeShown && CTabletInput::NoticeShown()) {
         m_profile.WriteProfileInt("Settings", kTabletNoticeShown, 1);
     }
+    m_zoomPane = new QLabel(this);
+    m_zoomPane->setObjectName("zoomPane");
+    m_framePane = new QLabel(this);
+    m_framePane->setObjectName("framePane");
+    statusBar()->addPermanentWidget(m_zoomPane);
+    statusBar()->addPermanentWidget(m_framePane);
+    m_canvas->SetZoom(ViewTransform::NearestLevel(m_profile.GetProfileInt("Settings", kZoomSetting, 100)));
     m_splitter->addWidget(m_timeline);
     m_splitter->addWidget(m_canvas);
     m_timeline->setMinimumHeight(kTimelineMinHeight);
@@ -296,6 +313,17 @@ void CMainFrame::RegisterCommands() {
     m_commands.Add(
         ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
         [this](CCmdUI& ui) { ui.SetCheck(statusBar()->isVisibleTo(this)); });
+    m_commands.Add(
+        ID_VIEW_ZOOM_IN, [this] { m_canvas->ZoomIn(); }, [this](CCmdUI& ui) { ui.Enable(m_canvas->View().CanZoomIn()); });
+    m_commands.Add(
+        ID_VIEW_ZOOM_OUT, [this] { m_canvas->ZoomOut(); }, [this](CCmdUI& ui) { ui.Enable(m_canvas->View().CanZoomOut()); });
+    m_commands.Add(ID_VIEW_ACTUAL_SIZE, [this] { m_canvas->ActualSize(); });
+    m_commands.Add(ID_VIEW_FIT_IN_WINDOW, [this] { m_canvas->FitInWindow(); });
+    m_commands.Add(ID_VIEW_ROTATE_LEFT, [this] { m_canvas->RotateLeft(); });
+    m_commands.Add(ID_VIEW_ROTATE_RIGHT, [this] { m_canvas->RotateRight(); });
+    m_commands.Add(
+        ID_VIEW_MIRROR, [this] { m_canvas->ToggleMirror(); }, [this](CCmdUI& ui) { ui.SetCheck(m_canvas->View().Mirrored()); });
+    m_commands.Add(ID_VIEW_RESET_ROTATION, [this] { m_canvas->ResetRotation(); });
     m_commands.Add(ID_NEXT_PANE, [this] { ActivatePane(!m_timelineActive); });
     m_commands.Add(ID_PREV_PANE, [this] { ActivatePane(!m_timelineActive); });
 }
@@ -348,6 +376,15 @@ void CMainFrame::UpdateCommandUI() {
         setWindowTitle(caption);
     }
     setWindowModified(m_doc.IsModified());
+    const QString zoom = QString("%1%").arg(m_canvas->View().Zoom());
+    if (m_zoomPane->text() != zoom) {
+        m_zoomPane->setText(zoom);
+    }
+    const QString frame =
+        m_doc.FrameCount() > 0 ? QString("Frame %1 of %2").arg(m_doc.CurFrame() + 1).arg(m_doc.FrameCount()) : QString();
+    if (m_framePane->text() != frame) {
+        m_framePane->setText(frame);
+    }
 }
 
 void CMainFrame::OnUpdate(int) { UpdateCommandUI(); }
@@ -374,6 +411,14 @@ void CMainFrame::ForwardOnionKey(int offset) {
 void CMainFrame::ShowFrameNumber(int frame) { m_brushBar->ShowFrameNumber(frame); }
 
 void CMainFrame::SetMessageText(const char* text) { statusBar()->showMessage(text); }
+
+void CMainFrame::ZoomChanged(int percent) {
+    // The zoom is a view setting of its own: kept for the next start; turning and mirroring are not.
+    if (m_profile.GetProfileInt("Settings", kZoomSetting, 100) != percent) {
+        m_profile.WriteProfileInt("Settings", kZoomSetting, percent);
+    }
+    UpdateCommandUI();
+}
 
 int CMainFrame::AutosaveSeconds() const {
     const int seconds = m_profile.GetProfileInt("Settings", "AutosaveSeconds", 60);

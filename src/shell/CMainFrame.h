@@ -18,6 +18,7 @@ class CProfile;
 class CTimeView;
 class QAction;
 class QKeyEvent;
+class QLabel;
 class QMenu;
 class QPrinter;
 class QToolBar;
@@ -41,6 +42,7 @@ public:
     void ForwardOnionKey(int offset) override;
     void ShowFrameNumber(int frame) override;
     void SetMessageText(const char* text) override;
+    void ZoomChanged(int percent) override;
 
     // Every document change refreshes the caption and the commands' states.
     void OnUpdate(int hint) override;
@@ -109,5 +111,7 @@ private:
     QTimer m_idleTimer;
     QTimer m_autosaveTimer;
     bool m_bAutosaveFailureShown = false;
+    QLabel* m_zoomPane = nullptr;  // the status bar's second pane: the zoom level...
+    QLabel* m_framePane = nullptr; // ...and the current frame
     QMetaObject::Connection m_focusWatch;
 };

@@ -15,4 +15,6 @@ public:
     virtual void ShowFrameNumber(int frame) = 0;
     // Shows a text in the status bar's message pane.
     virtual void SetMessageText(const char* text) = 0;
+    // The canvas shows the picture at another zoom level (in percent).
+    virtual void ZoomChanged(int percent) = 0;
 };

@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QStatusBar>
+#include <QLabel>
 #include <QTest>
 #include <QToolBar>
 
@@ -194,7 +195,10 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder) {
     EXPECT_EQ(frame->Action(ID_AUDIO_LOAD)->statusTip(), "Loads an audio file to be played with animation");
     EXPECT_EQ(frame->Action(ID_AUDIO_SOUND)->toolTip(), "Sound ON/OFF");
     EXPECT_TRUE(frame->Action(ID_AUDIO_SOUND)->isCheckable());
-    EXPECT_EQ(MenuTexts("View"), (QStringList{"&Toolbar", "&Status Bar", "&Onion Skin\tO"}));
+    EXPECT_EQ(MenuTexts("View"), (QStringList{"&Toolbar", "&Status Bar", "&Onion Skin\tO", "Zoom &In\tCtrl++",
+                                              "Zoom &Out\tCtrl+-", "&Actual Size\tCtrl+0", "&Fit in Window\tCtrl+Shift+0",
+                                              "Rotate &Left\t[", "Rotate &Right\t]", "&Mirror View\tM",
+                                              "Reset &Rotation\tR"}));
     EXPECT_EQ(MenuTexts("Help"), (QStringList{"&About Tamblin..."}));
     EXPECT_EQ(frame->Action(ID_EDIT_PASTE_LINES)->statusTip(), "Pastes Just Lines");
     EXPECT_EQ(frame->Action(ID_EDIT_PASTE_LINES)->toolTip(), "Paste Lines");
@@ -635,4 +639,49 @@ TEST_F(MainWindow, AutosaveFollowsItsIntervalAndTellsAFailureOnce) {
     EXPECT_TRUE(app.Doc().Recovery().Finish());
     EXPECT_TRUE(prompt.Shown().empty());
     EXPECT_FALSE(std::filesystem::is_empty(dir.Path("recovery")));
+}
+
+// The view commands from their keys: zoom levels in the status bar's second pane, kept for the next
+// start; turning and mirroring only for this run.
+TEST_F(MainWindow, ViewKeysZoomTurnAndMirrorAndTheZoomIsKept) {
+    StartNew();
+    const auto key = [](QKeySequence keys) { QTest::keySequence(QApplication::focusWidget(), keys); };
+    const auto pane = [&](const char* name) { return frame->statusBar()->findChild<QLabel*>(name)->text(); };
+    EXPECT_EQ(pane("zoomPane"), "100%");
+    EXPECT_EQ(pane("framePane"), "Frame 1 of 1");
+    key(QKeySequence("Ctrl+="));
+    key(QKeySequence("Ctrl+="));
+    EXPECT_EQ(frame->Canvas()->View().Zoom(), 200);
+    EXPECT_EQ(pane("zoomPane"), "200%");
+    EXPECT_EQ(profile.GetProfileInt("Settings", "Zoom", 0), 200);
+    key(QKeySequence("]"));
+    key(QKeySequence("]"));
+    key(QKeySequence("M"));
+    EXPECT_EQ(frame->Canvas()->View().Angle(), 30);
+    EXPECT_TRUE(frame->Action(ID_VIEW_MIRROR)->isChecked());
+    key(QKeySequence("R"));
+    EXPECT_EQ(frame->Canvas()->View().Angle(), 0);
+    EXPECT_FALSE(frame->Action(ID_VIEW_MIRROR)->isChecked());
+    key(QKeySequence("A"));
+    EXPECT_EQ(pane("framePane"), "Frame 2 of 2");
+    key(QKeySequence("Ctrl+0"));
+    EXPECT_EQ(pane("zoomPane"), "100%");
+    for (int i = 0; i < 5; ++i) {
+        key(QKeySequence("Ctrl+-"));
+    }
+    EXPECT_EQ(frame->Canvas()->View().Zoom(), 25);
+    EXPECT_FALSE(frame->Action(ID_VIEW_ZOOM_OUT)->isEnabled());
+    EXPECT_TRUE(frame->Action(ID_VIEW_ZOOM_IN)->isEnabled());
+}
+
+TEST_F(MainWindow, StartsAtTheKeptZoomUnturned) {
+    profile.WriteProfileInt("Settings", "Zoom", 300);
+    StartNew();
+    EXPECT_EQ(frame->Canvas()->View().Zoom(), 300);
+    EXPECT_EQ(frame->statusBar()->findChild<QLabel*>("zoomPane")->text(), "300%");
+    EXPECT_EQ(frame->Canvas()->View().Angle(), 0);
+    // New keeps the zoom.
+    dialogs.Then(NewSize(80, 60));
+    ASSERT_TRUE(frame->OnCmdMsg(ID_FILE_NEW));
+    EXPECT_EQ(frame->Canvas()->View().Zoom(), 300);
 }

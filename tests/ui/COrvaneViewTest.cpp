@@ -3,8 +3,10 @@
 
 #include "canvas/COrvaneView.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <memory>
@@ -24,7 +26,7 @@ protected:
     QWidget* Port() { return canvas->viewport(); }
     QPoint Scroll() { return {canvas->horizontalScrollBar()->value(), canvas->verticalScrollBar()->value()}; }
     // Viewport position of picture pixel (x, y).
-    QPoint At(int x, int y) { return canvas->Origin() + QPoint(x, y) - Scroll(); }
+    QPoint At(int x, int y) { return canvas->Origin() + QPoint(x, y); }
     // Frame pixel at picture column x and picture row y, counted from the top.
     std::uint8_t& PicturePixel(int frameIndex, int x, int y) {
         return Pixels(frameIndex)[(doc.Height() - 1 - y) * doc.Width() + x];
@@ -232,4 +234,193 @@ TEST_F(CanvasView, BoxCornersStopFortyPixelsShortAndTheWholeBoxStaysInside) {
         outline = outline || screen.pixel(At(30, y)) == qRgb(0, 100, 100);
     }
     EXPECT_TRUE(outline);
+}
+
+// A canvas with a viewport of exactly 1000 x 800 (no frame, scroll bars never shown but working), so
+// that screen positions can be worked out by hand.
+class ZoomedCanvas : public CanvasView {
+protected:
+    void OpenPlain(int width, int height) {
+        canvas = std::make_unique<COrvaneView>(doc, frame);
+        canvas->setFrameShape(QFrame::NoFrame);
+        canvas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        canvas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        canvas->resize(1000, 800);
+        canvas->SetScreenWidth(1024);
+        canvas->show();
+        NewAnimation(width, height);
+        canvas->grab();
+        ASSERT_EQ(Port()->size(), QSize(1000, 800));
+    }
+    // Sets the view as the menu commands would, from a fresh 100%, unturned view.
+    void SetView(int zoom, int angle, bool mirrored, QPoint scroll = {}) {
+        canvas->ResetRotation();
+        canvas->SetZoom(zoom);
+        if (mirrored) {
+            canvas->ToggleMirror();
+        }
+        for (int a = 0; a < angle; a += ViewTransform::kRotationStep) {
+            canvas->RotateRight();
+        }
+        canvas->horizontalScrollBar()->setValue(scroll.x());
+        canvas->verticalScrollBar()->setValue(scroll.y());
+    }
+    void Wheel(QPoint at, QPoint angle, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(at, Port()->mapToGlobal(at), {}, angle, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Port(), &event);
+    }
+    QImage Screen() { return Port()->grab().toImage(); }
+};
+
+// The positions are worked out by hand: a 104 x 80 picture, centred in the 1000 x 800 pane unless it
+// is larger, zoomed, mirrored, then turned clockwise about its centre. Each pointer sits inside picture
+// pixel `pixel` as shown on screen.
+TEST_F(ZoomedCanvas, PressPaintsThePicturePixelUnderThePointerAtEveryZoomAngleAndScroll) {
+    struct Case {
+        int zoom, angle;
+        bool mirrored;
+        QPoint scroll, pointer, pixel;
+    };
+    const Case cases[] = {
+        {100, 0, false, {}, {468, 390}, {20, 30}},   // top-left corner at (448, 360)
+        {800, 0, false, {}, {248, 324}, {20, 30}},   // at (84, 80), pixel (20, 30) covers x 244-251, y 320-327
+        {25, 0, false, {}, {492, 397}, {20, 28}},    // at (487, 390): 4 pixels per screen pixel, rounded down
+        {33, 0, false, {}, {489, 396}, {21, 30}},    // at (482, 386): 7 / 0.33 = 21.2, 10 / 0.33 = 30.3
+        {200, 90, false, {}, {519, 337}, {20, 30}},  // the pixel's centre 2 x (-31.5, -9.5) from the middle, turned
+        {200, 180, false, {}, {563, 419}, {20, 30}},
+        {200, 0, true, {}, {563, 381}, {20, 30}},
+        {200, 90, true, {}, {519, 463}, {20, 30}},   // flipped first, then turned
+        {200, 15, false, {}, {444, 365}, {20, 30}},  // (-63, -19) turned by 15 degrees: (-55.9, -34.7)
+        {1600, 0, false, {600, 480}, {208, 168}, {50, 40}}, // pixel (50, 40) covers x 800-815, y 640-655 less the scroll
+    };
+    for (const Case& c : cases) {
+        OpenPlain(100, 80);
+        DocFields(doc).m_nBrush = 6; // size 10
+        SetView(c.zoom, c.angle, c.mirrored, c.scroll);
+        ASSERT_EQ(canvas->View().Scroll(), c.scroll);
+        QTest::mouseClick(Port(), Qt::LeftButton, {}, c.pointer);
+
+        Frame expected;
+        expected.Create(104, 80);
+        expected.Fill(255);
+        const QPoint p(c.pixel.x(), 80 - c.pixel.y());
+        expected.Dab(doc.GetBrush(6), p.x(), p.y(), 0, 255);
+        expected.Stroke(doc.GetBrush(6), p.x(), p.y(), p.x(), p.y(), 0, 255);
+        EXPECT_EQ(FrameBytes(0), std::vector<std::uint8_t>(expected.GetPixels(), expected.GetPixels() + 104 * 80))
+            << c.zoom << "% " << c.angle << " degrees" << (c.mirrored ? " mirrored" : "");
+        // And the screen shows the dab under the pointer.
+        EXPECT_LT(qRed(Screen().pixel(c.pointer)), 255) << c.zoom << "% " << c.angle << " degrees";
+    }
+}
+
+TEST_F(ZoomedCanvas, BoxHandlesAndDragsAreMeasuredInPicturePixels) {
+    OpenPlain(300, 200);
+    ASSERT_TRUE(Run(ID_EDIT_BOX_SELECTION));
+    const auto box = [&] { return QRect(QPoint(doc.BoxLeft(), doc.BoxTop()), QPoint(doc.BoxRight(), doc.BoxBottom())); };
+    const QRect start = box();
+    ASSERT_EQ(start.topLeft(), QPoint(10, 10));
+    const auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(Port(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(Port(), to);
+        QTest::mouseRelease(Port(), Qt::LeftButton, {}, to);
+    };
+    // 400%: the picture's 800 rows fill the pane's height exactly, from the top-left corner. Picture
+    // pixel (35, 20) is 35 pixels from the corner: near enough for the handle, though 140 on screen.
+    SetView(400, 0, false);
+    drag({142, 82}, {182, 122});
+    EXPECT_EQ(box(), QRect(QPoint(20, 20), start.bottomRight()));
+    // 200% turned 90 degrees: the picture's centre (152, 100) at the pane's; moving the pointer 40 to
+    // the left moves 20 down the picture.
+    SetView(200, 90, false);
+    drag({599, 196}, {559, 196});
+    EXPECT_EQ(box(), QRect(QPoint(20, 40), start.bottomRight() + QPoint(0, 20)));
+    EXPECT_EQ(FrameBytes(0), std::vector<std::uint8_t>(304 * 200, 255));
+}
+
+TEST_F(ZoomedCanvas, CtrlWheelZoomsAboutThePointerAndWheelsScroll) {
+    OpenPlain(300, 200);
+    SetView(400, 0, false);
+    const QPoint pointer(700, 300);
+    const QPointF before = canvas->View().ToPicture().map(QPointF(pointer));
+    Wheel(pointer, {0, 120}, Qt::ControlModifier);
+    EXPECT_EQ(canvas->View().Zoom(), 600);
+    const QPointF after = canvas->View().ToPicture().map(QPointF(pointer));
+    EXPECT_LT(QLineF(before, after).length(), 0.5 / 6) << "the picture point left the pointer";
+    EXPECT_EQ(frame.zooms.back(), 600);
+    Wheel(pointer, {0, -120}, Qt::ControlModifier);
+    EXPECT_EQ(canvas->View().Zoom(), 400);
+
+    // Plain wheel scrolls down, Shift+wheel sideways, the middle button drags the picture along.
+    canvas->horizontalScrollBar()->setValue(100);
+    canvas->verticalScrollBar()->setValue(0);
+    Wheel(pointer, {0, -120}, {});
+    EXPECT_EQ(canvas->View().Scroll(), QPoint(100, 0)); // 800 rows in 800: nothing to scroll
+    Wheel(pointer, {0, -120}, Qt::ShiftModifier);
+    EXPECT_EQ(canvas->View().Scroll(), QPoint(160, 0));
+    QTest::mousePress(Port(), Qt::MiddleButton, {}, pointer);
+    QTest::mouseMove(Port(), pointer + QPoint(50, 0));
+    QTest::mouseRelease(Port(), Qt::MiddleButton, {}, pointer + QPoint(50, 0));
+    EXPECT_EQ(canvas->View().Scroll(), QPoint(110, 0));
+    EXPECT_EQ(FrameBytes(0), std::vector<std::uint8_t>(304 * 200, 255));
+}
+
+TEST_F(ZoomedCanvas, FitInWindowPicksTheLargestLevelThatFits) {
+    struct Case {
+        int width, height, zoom;
+    };
+    const Case cases[] = {{1920, 1080, 50}, {200, 150, 400}, {100, 80, 800}, {4000, 3000, 25}};
+    for (const Case& c : cases) {
+        OpenPlain(c.width, c.height);
+        canvas->FitInWindow();
+        EXPECT_EQ(canvas->View().Zoom(), c.zoom) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(ZoomedCanvas, BelowActualSizeLinesAreAveragedAboveItPixelsAreSquares) {
+    OpenPlain(100, 80);
+    for (int y = 0; y < 80; ++y) {
+        PicturePixel(0, 41, y) = 0; // a line one pixel wide
+    }
+    PicturePixel(0, 20, 30) = 0;
+    doc.UpdateAllViews(HINT_CANVAS);
+    // 25%: the 104 x 80 picture shows as 26 x 20 from (487, 390); columns 40 to 43 make one.
+    SetView(25, 0, false);
+    QImage screen = Screen();
+    EXPECT_EQ(screen.pixel(497, 395), qRgb(191, 191, 191));
+    EXPECT_EQ(screen.pixel(498, 395), qRgb(255, 255, 255));
+    EXPECT_NE(screen.pixel(486, 395), qRgb(255, 255, 255)); // the margin
+    EXPECT_EQ(screen.pixel(512, 409), qRgb(255, 255, 255));
+    EXPECT_NE(screen.pixel(513, 409), qRgb(255, 255, 255));
+    // A stroke at 25% keeps the averaged picture in step.
+    DocFields(doc).m_nBrush = 9;
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, {505, 400});
+    EXPECT_LT(qRed(Screen().pixel(505, 400)), 200);
+    // 400%: from (292, 240); pixel (20, 30) is the square 372-375 by 360-363.
+    SetView(400, 0, false);
+    screen = Screen();
+    for (int y = 359; y <= 364; ++y) {
+        for (int x = 371; x <= 376; ++x) {
+            const bool inside = x >= 372 && x <= 375 && y >= 360 && y <= 363;
+            EXPECT_EQ(screen.pixel(x, y), inside ? qRgb(0, 0, 0) : qRgb(255, 255, 255)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(ZoomedCanvas, TurningAndMirroringChangeOnlyTheView) {
+    OpenPlain(100, 80);
+    DocFields(doc).m_nBrush = 6;
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, {468, 390});
+    const std::vector<std::uint8_t> drawn = FrameBytes(0);
+    const QImage picture = canvas->Picture();
+    canvas->RotateLeft();
+    EXPECT_EQ(canvas->View().Angle(), 345);
+    canvas->ToggleMirror();
+    canvas->SetZoom(300);
+    Screen();
+    EXPECT_EQ(FrameBytes(0), drawn);
+    EXPECT_EQ(canvas->Picture(), picture); // printing and export read this picture and the frames
+    canvas->ResetRotation();
+    EXPECT_EQ(canvas->View().Angle(), 0);
+    EXPECT_FALSE(canvas->View().Mirrored());
+    EXPECT_EQ(canvas->View().Zoom(), 300);
 }

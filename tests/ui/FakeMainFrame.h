@@ -13,10 +13,12 @@ public:
     void ForwardOnionKey(int offset) override { onionKeys.push_back(offset); }
     void ShowFrameNumber(int frame) override { frameNumbers.push_back(frame); }
     void SetMessageText(const char* text) override { messages.emplace_back(text); }
+    void ZoomChanged(int percent) override { zooms.push_back(percent); }
 
     int refreshes = 0;
     std::vector<int> checked;
     std::vector<int> onionKeys;
     std::vector<int> frameNumbers;
     std::vector<std::string> messages;
+    std::vector<int> zooms;
 };
