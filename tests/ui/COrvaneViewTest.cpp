@@ -424,3 +424,39 @@ TEST_F(ZoomedCanvas, TurningAndMirroringChangeOnlyTheView) {
     EXPECT_FALSE(canvas->View().Mirrored());
     EXPECT_EQ(canvas->View().Zoom(), 300);
 }
+
+// Run by its own test entry with QT_SCALE_FACTOR=2: a screen with two device pixels per pixel. Below
+// 100% the picture is averaged straight to device pixels, never reduced further and scaled up again.
+TEST_F(ZoomedCanvas, HighDensityScreenGetsItsFullResolution) {
+    if (qEnvironmentVariableIsEmpty("TAMBLIN_EXPECT_DPR")) {
+        GTEST_SKIP() << "needs QT_SCALE_FACTOR=2 and TAMBLIN_EXPECT_DPR=2";
+    }
+    OpenPlain(100, 80);
+    ASSERT_EQ(Port()->devicePixelRatioF(), 2.0);
+    for (int y = 0; y < 80; ++y) {
+        PicturePixel(0, 41, y) = 0;
+    }
+    doc.UpdateAllViews(HINT_CANVAS);
+    // 50%: one picture pixel per device pixel. The 52 x 40 picture starts at (474, 380), device
+    // pixel (948, 760): the line is device column 989, black and sharp.
+    SetView(50, 0, false);
+    QImage screen = Screen();
+    ASSERT_EQ(screen.size(), QSize(2000, 1600));
+    EXPECT_EQ(screen.pixel(989, 770), qRgb(0, 0, 0));
+    EXPECT_EQ(screen.pixel(988, 770), qRgb(255, 255, 255));
+    EXPECT_EQ(screen.pixel(990, 770), qRgb(255, 255, 255));
+    // 25%: two picture pixels per device pixel, averaged: columns 40 and 41 make device column 974 + 20.
+    SetView(25, 0, false);
+    screen = Screen();
+    EXPECT_EQ(screen.pixel(994, 790), qRgb(128, 128, 128));
+    EXPECT_EQ(screen.pixel(993, 790), qRgb(255, 255, 255));
+    EXPECT_EQ(screen.pixel(995, 790), qRgb(255, 255, 255));
+    // 100%: each picture pixel a sharp 2 x 2 square.
+    SetView(100, 0, false);
+    screen = Screen();
+    const int x = 2 * (448 + 41);
+    EXPECT_EQ(screen.pixel(x, 800), qRgb(0, 0, 0));
+    EXPECT_EQ(screen.pixel(x + 1, 800), qRgb(0, 0, 0));
+    EXPECT_EQ(screen.pixel(x - 1, 800), qRgb(255, 255, 255));
+    EXPECT_EQ(screen.pixel(x + 2, 800), qRgb(255, 255, 255));
+}
