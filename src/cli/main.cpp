@@ -9,6 +9,11 @@
 #include "framework/CDocument.h"
 #include "framework/CFileChooser.h"
 #include "framework/DataExchange.h"
+#include "import/FrameImporter.h"
+#include "doc/CNewAnimationDlg.h"
+#include "framework/CDialogRunner.h"
+#include "framework/ConsolePrompt.h"
+#include "framework/MemoryGauge.h"
 #include "playback/EventPump.h"
 #include "playback/SoundTrack.h"
 #include "playback/SteadyClock.h"
@@ -44,17 +49,26 @@ namespace {
     "                  after the frame being written, keeping the files written (a shorter AVI), with\n" \
     "                  the exit status 130; a second Ctrl+C ends the tool at once\n"
 #define TAMBLIN_CODECS_USAGE "  codecs          list the video encoders AVI export offers\n"
+#define TAMBLIN_NEW_USAGE \
+    "  new OUT.anm [--size WxH] [--rate F] [PICTURE|VIDEO ...]\n" \
+    "                  make an animation of pictures (PNG, JPEG, Targa, BMP, TIFF, WebP) and videos, in\n" \
+    "                  name order, as File > Import makes frames of them, and save it as the editor saves;\n" \
+    "                  one blank frame without any. The size is the first picture's unless --size gives\n" \
+    "                  one (1 to 10000 each way), widened as New widens it; --rate F (1 to 100, default\n" \
+    "                  25) samples videos at F frames per second\n"
 
 constexpr const char* kUsage =
     "Usage: tamblin-cli COMMAND [ARGUMENTS]\n"
     "\n"
-    "Commands:\n" TAMBLIN_INFO_USAGE TAMBLIN_EXPORT_USAGE TAMBLIN_CODECS_USAGE
+    "Commands:\n" TAMBLIN_INFO_USAGE TAMBLIN_EXPORT_USAGE TAMBLIN_CODECS_USAGE TAMBLIN_NEW_USAGE
     "  --help          show this text (COMMAND --help shows one command's)\n"
     "  --version       show the version\n";
 constexpr const char* kInfoUsage = "Usage: tamblin-cli info FILE.anm\n\n" TAMBLIN_INFO_USAGE;
 constexpr const char* kExportUsage = "Usage: tamblin-cli export FILE.anm --format FORMAT --folder DIR [OPTIONS]\n"
                                      "\n" TAMBLIN_EXPORT_USAGE;
 constexpr const char* kCodecsUsage = "Usage: tamblin-cli codecs\n\n" TAMBLIN_CODECS_USAGE;
+constexpr const char* kNewUsage = "Usage: tamblin-cli new OUT.anm [--size WxH] [--rate F] [PICTURE|VIDEO ...]\n"
+                                  "\n" TAMBLIN_NEW_USAGE;
 
 bool IsHelp(const char* arg) {
     return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
@@ -117,6 +131,7 @@ public:
         return std::nullopt;
     }
     std::optional<std::string> ChooseAudioPath() override { return m_path; }
+    std::vector<std::string> ChooseImportPaths() override { return {}; }
 
 private:
     std::string m_path;
@@ -275,6 +290,130 @@ int Export(int argc, char** argv) {
     return written ? 0 : driver.Cancelled() ? kInterrupted : 1;
 }
 
+// New on the command line: the New Animation dialog answered with the given size.
+class GivenSize : public CDialogRunner {
+public:
+    GivenSize(int width, int height) : m_width(width), m_height(height) {}
+    int DoModal(CDialogData& dialog) override {
+        auto* size = dynamic_cast<CNewAnimationDlg*>(&dialog);
+        if (size == nullptr) {
+            return IDCANCEL;
+        }
+        size->m_nXDim = m_width;
+        size->m_nYDim = m_height;
+        return IDOK;
+    }
+
+private:
+    int m_width;
+    int m_height;
+};
+
+constexpr int kMaxDimension = 10000;
+constexpr int kMaxRate = 100;
+
+int New(int argc, char** argv) {
+    std::string out;
+    std::vector<std::string> inputs;
+    int width = 0, height = 0, rate = 25;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (IsHelp(argv[i])) {
+            std::fputs(kNewUsage, stdout);
+            return 0;
+        }
+        if (arg == "--size" || arg == "--rate") {
+            if (i + 1 >= argc) {
+                std::fputs(kNewUsage, stderr);
+                return kUsageError;
+            }
+            const std::string value = argv[++i];
+            if (arg == "--rate") {
+                if (!ddx::ParseInt(value, rate) || rate < 1 || rate > kMaxRate) {
+                    std::fprintf(stderr, "--rate: %s\n", ddx::RangeMessage(1, kMaxRate).c_str());
+                    return kUsageError;
+                }
+                continue;
+            }
+            const std::size_t x = value.find('x');
+            if (x == std::string::npos || !ddx::ParseInt(value.substr(0, x), width) ||
+                !ddx::ParseInt(value.substr(x + 1), height) || width < 1 || width > kMaxDimension || height < 1 ||
+                height > kMaxDimension) {
+                std::fprintf(stderr, "--size: give WIDTHxHEIGHT, each %s\n", ddx::RangeMessage(1, kMaxDimension).c_str());
+                return kUsageError;
+            }
+            continue;
+        }
+        if (arg.rfind("--", 0) == 0) {
+            std::fputs(kNewUsage, stderr);
+            return kUsageError;
+        }
+        if (out.empty()) {
+            out = arg;
+        } else {
+            inputs.push_back(arg);
+        }
+    }
+    if (out.empty()) {
+        std::fputs(kNewUsage, stderr);
+        return kUsageError;
+    }
+    // Damaged pictures are reported by the messages below, not by the decoders.
+    av_log_set_level(AV_LOG_QUIET);
+    FrameImporter::SortNatural(inputs);
+    if (width == 0) {
+        if (inputs.empty()) {
+            std::fputs("--size is needed without pictures\n", stderr);
+            return kUsageError;
+        }
+        if (!FrameImporter::PictureSize(inputs.front(), width, height)) {
+            std::fprintf(stderr, "Could not import %s: not a picture or video file.\n", inputs.front().c_str());
+            return 1;
+        }
+        width = std::min(width, kMaxDimension);
+        height = std::min(height, kMaxDimension);
+    }
+    ConsolePrompt prompt;
+    SystemMemoryGauge memory;
+    GivenSize dialogs(width, height);
+    COrvaneDoc doc;
+    doc.SetServices(prompt, dialogs, memory);
+    if (!doc.OnNewDocument()) {
+        return 1;
+    }
+    std::vector<Frame> frames;
+    FrameImporter importer(doc.Width(), doc.Height(), rate);
+    bool full = false;
+    for (const std::string& input : inputs) {
+        const auto result = importer.Read(input, [&](Frame& frame) {
+            if (int(frames.size()) >= COrvaneDoc::kMaxFrames) {
+                full = true;
+                return false;
+            }
+            frames.emplace_back();
+            frame.HandOver(frames.back());
+            return true;
+        });
+        if (result == FrameImporter::Result::CannotOpen || result == FrameImporter::Result::NoPicture) {
+            std::fprintf(stderr, "Could not import %s: %s\n", input.c_str(),
+                         result == FrameImporter::Result::CannotOpen ? "not a picture or video file."
+                                                                     : "it holds no picture that can be read.");
+            return 1;
+        }
+        if (result == FrameImporter::Result::NoMemory) {
+            std::fputs("Not enough memory for the frames of this animation.\n", stderr);
+            return 1;
+        }
+        if (full) {
+            std::fprintf(stderr, "An animation holds at most %d frames: %d frames were imported.\n",
+                         COrvaneDoc::kMaxFrames, COrvaneDoc::kMaxFrames);
+            break;
+        }
+    }
+    doc.StartWithFrames(frames);
+    return doc.OnSaveDocument(out.c_str()) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -302,6 +441,9 @@ int main(int argc, char** argv) {
     }
     if (argc >= 2 && std::strcmp(argv[1], "export") == 0) {
         return Export(argc, argv);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "new") == 0) {
+        return New(argc, argv);
     }
     if (argc >= 2 && std::strcmp(argv[1], "codecs") == 0) {
         if (argc == 3 && IsHelp(argv[2])) {

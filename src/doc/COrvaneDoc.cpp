@@ -52,8 +52,12 @@ COrvaneDoc::COrvaneDoc()
 
 COrvaneDoc::~COrvaneDoc() = default;
 
+bool COrvaneDoc::RoomForFrames(int width, int height, std::uint64_t frames) {
+    return HistoryReleasingGauge(Memory(), m_history).CanAllocate(PixelCount(width, height) * frames);
+}
+
 bool COrvaneDoc::FramesFit(int width, int height, std::uint64_t frames) {
-    if (HistoryReleasingGauge(Memory(), m_history).CanAllocate(PixelCount(width, height) * frames)) {
+    if (RoomForFrames(width, height, frames)) {
         return true;
     }
     Prompt().Message(msg::kNotEnoughMemory);

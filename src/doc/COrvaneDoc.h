@@ -178,6 +178,14 @@ public:
     // Plays the animation once through from the current frame, with its sound, until a key is pressed.
     void OnPlay();
     void OnExport();
+    // File > Import: pictures or a video as new frames after the current one, as one change.
+    void OnImport();
+    // Inserts pictures of the animation's size after the current frame as one change Undo takes back
+    // whole; the first of them becomes current. The caller keeps to the frame limit.
+    void InsertFrames(std::vector<Frame>& pictures);
+    // Replaces a new animation's one blank frame with pictures of its size, with no history: for
+    // making an animation from pictures.
+    void StartWithFrames(std::vector<Frame>& pictures);
 
 private:
     friend class DocFields; // the tests' way to set up a document's state directly
@@ -222,6 +230,8 @@ private:
     // Checks that `frames` pictures of the given size fit in memory, telling the user when not. The
     // undo history gives up its oldest changes first where that makes them fit.
     bool FramesFit(int width, int height, std::uint64_t frames);
+    // The same, without the message.
+    bool RoomForFrames(int width, int height, std::uint64_t frames);
     // Records the change just made to a rectangle of the current frame; its old content is in the
     // stroke snapshot.
     void RecordPixels(FrameRect rect);

@@ -51,6 +51,8 @@ void COrvaneDoc::RegisterCommands() {
             ui.SetCheck(m_sound->Loaded() != 0 && m_sound->SoundOn() != 0);
         });
     m_commands.Add(ID_FILE_EXPORT, [this] { OnExport(); }, always);
+    m_commands.Add(
+        ID_FILE_IMPORT, [this] { OnImport(); }, [this](CCmdUI& ui) { ui.Enable(m_nFrameCount < kMaxFrames); });
     // Cut has no handler and so stays disabled.
 }
 

@@ -275,6 +275,23 @@ void COrvaneDoc::Exchange(HistoryEntry& entry, bool undo) {
         m_nOnionCount = 0;
         break;
     }
+    case HistoryEntry::Kind::ImportFrames:
+        if (undo) {
+            entry.pictures.resize(std::size_t(entry.count));
+            for (int i = entry.count - 1; i >= 0; --i) {
+                RemoveFrame(entry.frame + i, entry.pictures[std::size_t(i)]);
+            }
+            m_nCurFrame = std::min(entry.frameBefore, m_nFrameCount - 1);
+        } else {
+            for (int i = 0; i < entry.count; ++i) {
+                InsertFrame(entry.frame + i, entry.pictures[std::size_t(i)]);
+            }
+            entry.pictures.clear();
+            m_nCurFrame = entry.frame;
+        }
+        m_bOnionSkin = 0;
+        m_nOnionCount = 0;
+        break;
     case HistoryEntry::Kind::Brush: {
         Brush& brush = m_brushes[entry.brush];
         const int size = brush.GetSize();

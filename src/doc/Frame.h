@@ -15,6 +15,15 @@ public:
 
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
+    // Moving hands the buffer over, so frames can live in growing lists.
+    Frame(Frame&& other) noexcept { other.HandOver(*this); }
+    Frame& operator=(Frame&& other) noexcept {
+        if (this != &other) {
+            Free();
+            other.HandOver(*this);
+        }
+        return *this;
+    }
 
     // Frees any buffer and allocates width x height bytes of undefined content. When that fails it
     // returns false, keeps no buffer and leaves the stored size as it was.

@@ -8,6 +8,11 @@ std::size_t HistoryEntry::Bytes() const {
     if (picture.HasPixels()) {
         bytes += std::size_t(PixelCount(picture.GetWidth(), picture.GetHeight()));
     }
+    for (const Frame& f : pictures) {
+        if (f.HasPixels()) {
+            bytes += std::size_t(PixelCount(f.GetWidth(), f.GetHeight()));
+        }
+    }
     return bytes;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 // A rectangle of a frame in frame coordinates: columns [left, left + width), bottom-up rows
 // [bottom, bottom + height).
@@ -22,7 +23,7 @@ struct FrameRect {
 // so undoing and redoing are the same exchange: while the change is done the entry holds what was there
 // before, while it is undone it holds what the change made.
 struct HistoryEntry {
-    enum class Kind { Pixels, AddFrame, DeleteFrame, Brush };
+    enum class Kind { Pixels, AddFrame, DeleteFrame, Brush, ImportFrames };
 
     Kind kind = Kind::Pixels;
     // The frame changed (Pixels), added or deleted (the slot it has while it is in the animation).
@@ -32,6 +33,9 @@ struct HistoryEntry {
     std::unique_ptr<std::uint8_t[]> pixels;
     // AddFrame and DeleteFrame: the picture while it is out of the animation.
     Frame picture;
+    // ImportFrames: how many frames from `frame` on, and their pictures while they are out.
+    int count = 0;
+    std::vector<Frame> pictures;
     // The current frame before the change, shown again by Undo.
     int frameBefore = 0;
     // Brush: which brush, and its other size and hardness.

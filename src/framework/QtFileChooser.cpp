@@ -36,3 +36,19 @@ std::optional<std::string> QtFileChooser::ChooseAudioPath() {
     }
     return dialog.selectedFiles().front().toStdString();
 }
+
+std::vector<std::string> QtFileChooser::ChooseImportPaths() {
+    QFileDialog dialog(m_parent, "Import pictures or a video", QString(),
+                       "Pictures and Videos (*.png *.jpg *.jpeg *.tga *.bmp *.tif *.tiff *.webp *.mp4 *.m4v *.mov "
+                       "*.mkv *.webm *.avi *.gif);;All Files (*)");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    std::vector<std::string> paths;
+    if (dialog.exec() == QDialog::Accepted) {
+        for (const QString& path : dialog.selectedFiles()) {
+            paths.push_back(path.toStdString());
+        }
+    }
+    return paths;
+}

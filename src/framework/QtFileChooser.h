@@ -12,6 +12,7 @@ public:
     std::optional<std::string> ChooseOpenPath(const std::string& filter) override;
     std::optional<std::string> ChooseSavePath(const std::string& suggested, const std::string& filter) override;
     std::optional<std::string> ChooseAudioPath() override;
+    std::vector<std::string> ChooseImportPaths() override;
 
 private:
     QWidget* m_parent;

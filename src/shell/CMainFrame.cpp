@@ -56,6 +56,7 @@ const CommandItem kItems[] = {
     {"&File", ID_FILE_SAVE, "&Save\tCtrl+S", {QKeySequence("Ctrl+S")}, "Save the active document", "Save", "save", false},
     {"&File", ID_FILE_SAVE_AS, "Save &As...", {}, "Save the active document with a new name", "Save As", nullptr, false},
     {"&File", ID_FILE_REVERT, "&Revert To Saved", {}, "Reload the current document, discards last changes", "", nullptr, false},
+    {"&File", ID_FILE_IMPORT, "&Import...\tCtrl+I", {QKeySequence("Ctrl+I")}, "Adds pictures or a video as new frames after the current one", "Import", nullptr, false},
     {"&File", ID_FILE_EXPORT, "E&xport", {}, "Exports the animation to Vetrin Paint System", "", nullptr, false},
     {"&File", ID_FILE_PRINT, "&Print...\tCtrl+P", {QKeySequence("Ctrl+P")}, "Print the active document", "Print", "print", false},
     {"&File", ID_FILE_PRINT_PREVIEW, "Print Pre&view", {}, "Display full pages", "Print Preview", nullptr, false},

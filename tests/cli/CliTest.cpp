@@ -91,6 +91,9 @@ TEST_F(Cli, EachCommandsHelpGoesToStandardOutputAndBadUsageToStandardError) {
         {"export", 2, "Usage: tamblin-cli export FILE.anm"},
         {"export a.anm b.anm --format gray", 2, "Usage: tamblin-cli export FILE.anm"},
         {"codecs all", 2, "Usage: tamblin-cli codecs\n"},
+        {"new --help", 0, "Usage: tamblin-cli new OUT.anm"},
+        {"new", 2, "Usage: tamblin-cli new OUT.anm"},
+        {"new a.anm --frames 3", 2, "Usage: tamblin-cli new OUT.anm"},
     };
     for (const auto& c : cases) {
         const Result r = RunCli(c.args, dir);
@@ -98,4 +101,38 @@ TEST_F(Cli, EachCommandsHelpGoesToStandardOutputAndBadUsageToStandardError) {
         EXPECT_EQ((c.status == 0 ? r.out : r.err).rfind(c.usage, 0), 0u) << c.args;
         EXPECT_EQ(c.status == 0 ? r.err : r.out, "") << c.args;
     }
+}
+
+// New makes an animation of pictures, sized after the first unless told, and saves it as the editor does.
+TEST_F(Cli, NewMakesAnAnimationOfPictures) {
+    ASSERT_EQ(std::system(("ffmpeg -v error -f lavfi -i color=c=black:s=30x20 -frames:v 1 " + dir.Path("b2.png") +
+                           " && ffmpeg -v error -f lavfi -i color=c=white:s=30x20 -frames:v 1 " + dir.Path("b10.png"))
+                              .c_str()),
+              0);
+    struct Case {
+        std::string args;
+        std::string info; // the first two lines of info
+    };
+    const Case cases[] = {
+        {"out.anm " + dir.Path("b10.png") + " " + dir.Path("b2.png"), "frames: 2\nsize: 32x20\n"},
+        {"out.anm --size 100x50", "frames: 1\nsize: 104x50\n"},
+        {"out.anm --size 8x8 --rate 10 " + dir.Path("b2.png"), "frames: 1\nsize: 12x8\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunCli("new " + dir.Path(c.args), dir);
+        ASSERT_EQ(r.status, 0) << c.args << ": " << r.err;
+        EXPECT_EQ(RunCli("info " + dir.Path("out.anm"), dir).out.substr(0, c.info.size()), c.info) << c.args;
+    }
+    // In name order: b2 (black) first.
+    COrvaneDoc opened;
+    opened.SetServices(prompt, dialogs, memory);
+    RunCli("new " + dir.Path("out.anm") + " " + dir.Path("b10.png") + " " + dir.Path("b2.png"), dir);
+    ASSERT_TRUE(opened.OnOpenDocument(dir.Path("out.anm")));
+    EXPECT_EQ(opened.GetFrame(0).GetPixels()[5], 0); // the 30-pixel pictures centred in 32
+    EXPECT_EQ(opened.GetFrame(1).GetPixels()[5], 255);
+
+    const Result bad = RunCli("new " + dir.Path("x.anm") + " " + dir.Path("missing.png"), dir);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "Could not import " + dir.Path("missing.png") + ": not a picture or video file.\n");
+    EXPECT_EQ(RunCli("new " + dir.Path("x.anm") + " --size 0x5", dir).status, 2);
 }

@@ -21,6 +21,11 @@ public:
         ++m_audioAsked;
         return Next();
     }
+    // Import takes a list: the next scripted list, or none (a cancel).
+    void ThenImport(std::vector<std::string> paths) { m_imports.push_back(std::move(paths)); }
+    std::vector<std::string> ChooseImportPaths() override {
+        return m_nextImport < m_imports.size() ? m_imports[m_nextImport++] : std::vector<std::string>{};
+    }
     int Asked() const { return m_asked; }
     int AudioAsked() const { return m_audioAsked; }
     const std::string& Suggested() const { return m_suggested; }
@@ -35,6 +40,8 @@ private:
     }
     std::vector<std::optional<std::string>> m_paths;
     std::size_t m_next = 0;
+    std::vector<std::vector<std::string>> m_imports;
+    std::size_t m_nextImport = 0;
     int m_asked = 0;
     int m_audioAsked = 0;
     std::string m_suggested;

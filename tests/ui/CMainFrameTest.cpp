@@ -178,7 +178,7 @@ TEST_F(MainWindow, NewAnimationFromTheStartDialog) {
 TEST_F(MainWindow, MenusHoldTheirItemsInOrder) {
     StartNew();
     EXPECT_EQ(MenuTexts("File"), (QStringList{"&New", "&Open", "&Save\tCtrl+S", "Save &As...", "&Revert To Saved",
-                                              "E&xport", "-", "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...",
+                                              "&Import...\tCtrl+I", "E&xport", "-", "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...",
                                               "-", "Recent File", "", "", "", "-", "E&xit"}));
     EXPECT_EQ(MenuTexts("Edit"), (QStringList{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V",
                                               "Paste &Lines\tCtrl+B", "Box &Selection\tB", "C&lear Frame\tBACKSPACE",
