@@ -1,9 +1,8 @@
 // tamblin-make-example: draws the example animation, a ball bouncing in place with squash and stretch,
 // through the document's own New, Add Frame, brushes and Save, so the file is exactly what the editor
 // would write. Usage: tamblin-make-example OUTPUT.anm
-#include "doc/CNewAnimationDlg.h"
 #include "doc/COrvaneDoc.h"
-#include "framework/CDialogRunner.h"
+#include "doc/FixedSizeDialogs.h"
 #include "framework/ConsolePrompt.h"
 #include "framework/MemoryGauge.h"
 
@@ -72,19 +71,6 @@ void DrawFrame(COrvaneDoc& doc, int index) {
 }
 
 // Answers New's dialog with the example's picture size; every other dialog is cancelled.
-class ExampleSize : public CDialogRunner {
-public:
-    int DoModal(CDialogData& dialog) override {
-        auto* size = dynamic_cast<CNewAnimationDlg*>(&dialog);
-        if (size == nullptr) {
-            return IDCANCEL;
-        }
-        size->m_nXDim = kWidth;
-        size->m_nYDim = kHeight;
-        return IDOK;
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -94,7 +80,7 @@ int main(int argc, char** argv) {
     }
     ConsolePrompt prompt;
     SystemMemoryGauge memory;
-    ExampleSize dialogs;
+    FixedSizeDialogs dialogs(kWidth, kHeight);
 
     COrvaneDoc doc;
     doc.SetServices(prompt, dialogs, memory);

@@ -10,8 +10,7 @@
 #include "framework/CFileChooser.h"
 #include "framework/DataExchange.h"
 #include "import/FrameImporter.h"
-#include "doc/CNewAnimationDlg.h"
-#include "framework/CDialogRunner.h"
+#include "doc/FixedSizeDialogs.h"
 #include "framework/ConsolePrompt.h"
 #include "framework/MemoryGauge.h"
 #include "playback/EventPump.h"
@@ -290,25 +289,6 @@ int Export(int argc, char** argv) {
     return written ? 0 : driver.Cancelled() ? kInterrupted : 1;
 }
 
-// New on the command line: the New Animation dialog answered with the given size.
-class GivenSize : public CDialogRunner {
-public:
-    GivenSize(int width, int height) : m_width(width), m_height(height) {}
-    int DoModal(CDialogData& dialog) override {
-        auto* size = dynamic_cast<CNewAnimationDlg*>(&dialog);
-        if (size == nullptr) {
-            return IDCANCEL;
-        }
-        size->m_nXDim = m_width;
-        size->m_nYDim = m_height;
-        return IDOK;
-    }
-
-private:
-    int m_width;
-    int m_height;
-};
-
 constexpr int kMaxDimension = 10000;
 constexpr int kMaxRate = 100;
 
@@ -375,7 +355,7 @@ int New(int argc, char** argv) {
     }
     ConsolePrompt prompt;
     SystemMemoryGauge memory;
-    GivenSize dialogs(width, height);
+    FixedSizeDialogs dialogs(width, height); // New Animation answered with the size
     COrvaneDoc doc;
     doc.SetServices(prompt, dialogs, memory);
     if (!doc.OnNewDocument()) {

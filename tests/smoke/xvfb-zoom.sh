@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Starts the real editor under Xvfb on a blank 200 x 150 animation, presses Ctrl+= twice and checks
 # that the picture covers 400 x 300 screen pixels.
-#   xvfb-zoom.sh TAMBLIN TAMBLIN-TEST-BLANK SCREENSHOT.png
+#   xvfb-zoom.sh TAMBLIN TAMBLIN-CLI SCREENSHOT.png
 set -euo pipefail
-bin=$1 blank=$2 shot=$3
+bin=$1 cli=$2 shot=$3
 . "$(dirname "$0")/xvfb-start.sh"
 xvfb_start
-"$blank" "$work/paper.anm" 196 150 # New widens 196 to 200
+"$cli" new "$work/paper.anm" --size 196x150 # New widens 196 to 200
 start_editor "$bin" "$work/paper.anm"
 
 # The white areas of the screen, each as WxH+X+Y: the blank picture is one of them.
