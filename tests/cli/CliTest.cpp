@@ -91,6 +91,8 @@ TEST_F(Cli, EachCommandsHelpGoesToStandardOutputAndBadUsageToStandardError) {
         {"export", 2, "Usage: tamblin-cli export FILE.anm"},
         {"export a.anm b.anm --format gray", 2, "Usage: tamblin-cli export FILE.anm"},
         {"codecs all", 2, "Usage: tamblin-cli codecs\n"},
+        {"formats --help", 0, "Usage: tamblin-cli formats\n"},
+        {"formats all", 2, "Usage: tamblin-cli formats\n"},
     };
     for (const auto& c : cases) {
         const Result r = RunCli(c.args, dir);

@@ -1,0 +1,114 @@
+// MP4 export of 499 drawings of 724 x 576 through the export driver, next to the ffmpeg program encoding
+// the same frames (read as raw gray pictures, the cheapest input it has) with the same settings: H.264 by
+// libx264 at its default preset, yuv420p, the CRF that quality 75 maps to, a key frame every 15 frames,
+// 25 frames per second, the index in front. Each run times both, one after the other, and reports both
+// times and their ratio.
+#include "BenchDrawings.h"
+
+#include "export/CExportDriver.h"
+#include "export/CExportProgress.h"
+#include "export/CExportSettingsDlg.h"
+#include "export/VideoWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFrames = 499;
+constexpr int kRate = 25;
+constexpr int kQuality = CExportSettingsDlg::kDefaultVideoQuality;
+constexpr int kKeyFrames = CExportSettingsDlg::kDefaultKeyFrameEvery;
+
+namespace fs = std::filesystem;
+
+// The drawings, and the same frames top row first in one raw file for the ffmpeg program.
+struct Animation {
+    Animation() : drawings(kFrames) {
+        folder = fs::temp_directory_path() / "tamblin-mp4-bench";
+        fs::create_directories(folder);
+        COrvaneDoc& doc = drawings.doc;
+        doc.SetPlaybackSettings(kRate, 0);
+        FILE* out = std::fopen((folder / "frames.gray").c_str(), "wb");
+        for (int i = 0; i < doc.FrameCount(); ++i) {
+            const std::uint8_t* pixels = doc.GetFrame(i).GetPixels();
+            for (int row = doc.Height() - 1; row >= 0; --row) {
+                std::fwrite(pixels + std::size_t(row) * std::size_t(doc.Width()), 1, std::size_t(doc.Width()),
+                            out);
+            }
+        }
+        std::fclose(out);
+    }
+    ~Animation() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    BenchDrawings drawings;
+    fs::path folder;
+};
+
+Animation& Shared() {
+    static Animation animation;
+    return animation;
+}
+
+double Seconds(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+void Mp4Export(benchmark::State& state) {
+    Animation& animation = Shared();
+    COrvaneDoc& doc = animation.drawings.doc;
+    const std::string theirs = (animation.folder / "ffmpeg.mp4").string();
+    const std::string command =
+        "ffmpeg -v error -y -f rawvideo -pix_fmt gray -video_size " + std::to_string(doc.Width()) + "x" +
+        std::to_string(doc.Height()) + " -framerate " + std::to_string(kRate) + " -i '" +
+        (animation.folder / "frames.gray").string() +
+        "' -c:v libx264 -pix_fmt yuv420p -color_range tv -crf " +
+        std::to_string(VideoWriter::ConstantRateFactor(ExportFormat::Mp4Video, kQuality)) + " -g " +
+        std::to_string(kKeyFrames) + " -movflags +faststart '" + theirs + "'";
+    double oursTotal = 0, theirsTotal = 0;
+    for (auto _ : state) {
+        CExportSettingsDlg settings;
+        settings.m_bPathChosen = true;
+        settings.m_strOutputPath = animation.folder.string() + "/";
+        settings.m_strSequenceName = "ours";
+        settings.m_nFormat = int(ExportFormat::Mp4Video);
+        settings.m_nVideoQuality = kQuality;
+        settings.m_nKeyFrameEvery = kKeyFrames;
+        SilentExportProgress progress;
+        CExportDriver driver(doc, progress, nullptr, nullptr);
+        auto start = std::chrono::steady_clock::now();
+        if (!driver.Export(settings)) {
+            state.SkipWithError("export failed");
+            return;
+        }
+        const double oursSeconds = Seconds(start);
+        start = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("ffmpeg failed");
+            return;
+        }
+        const double theirsSeconds = Seconds(start);
+        state.SetIterationTime(oursSeconds);
+        oursTotal += oursSeconds;
+        theirsTotal += theirsSeconds;
+    }
+    const double runs = double(state.iterations());
+    state.counters["frames_per_s"] = kFrames * runs / oursTotal;
+    state.counters["ffmpeg_ms"] = 1000 * theirsTotal / runs;
+    state.counters["ours_over_ffmpeg"] = oursTotal / theirsTotal;
+    state.counters["bytes"] = double(fs::file_size(animation.folder / "ours.mp4"));
+    state.counters["ffmpeg_bytes"] = double(fs::file_size(theirs));
+}
+
+BENCHMARK(Mp4Export)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
