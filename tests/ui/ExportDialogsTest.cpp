@@ -47,7 +47,10 @@ void TypeInto(QWidget& dialog, const char* edit, const QString& text) {
 }
 
 void Press(QWidget& dialog, const char* button) {
-    QTest::mouseClick(Find<QWidget>(dialog, button), Qt::LeftButton);
+    QWidget* widget = Find<QWidget>(dialog, button);
+    // A radio button takes clicks on its circle and its text only, and short texts end before the middle.
+    const bool radio = qobject_cast<QRadioButton*>(widget) != nullptr;
+    QTest::mouseClick(widget, Qt::LeftButton, {}, radio ? QPoint(8, widget->height() / 2) : QPoint());
 }
 
 QString Text(QWidget& dialog, const char* edit) {
