@@ -334,3 +334,29 @@ TEST_F(VideoExport, FailuresShowTheWritersTextThenTheDrivers) {
         EXPECT_TRUE(std::filesystem::exists(dir.Path(file)));
     }
 }
+
+TEST_F(VideoExport, SixteenBitStereoSamplesGoInAsStereo) {
+    // The writer takes any 8- or 16-bit PCM track, mono or stereo: 0.5 s at 44100 per second, the tone on
+    // the left, silence on the right.
+    MakeAnimation(3, 25);
+    constexpr int kRate = 44100;
+    constexpr int kCount = kRate / 2;
+    const std::uint8_t format[16] = {1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 0x02, 0, 4, 0, 16, 0};
+    std::vector<std::int16_t> samples(2 * kCount);
+    for (int k = 0; k < kCount; ++k) {
+        samples[std::size_t(2 * k)] =
+            std::int16_t(std::lround(20000 * std::sin(2 * M_PI * kToneHz * k / kRate)));
+    }
+    ASSERT_TRUE(DocFields(doc).m_sound.Install(format, sizeof format,
+                                               reinterpret_cast<const std::uint8_t*>(samples.data()),
+                                               int(samples.size() * sizeof(std::int16_t))));
+    for (const auto& [format, file] :
+         {std::pair{ExportFormat::Mp4Video, "walk.mp4"}, std::pair{ExportFormat::WebmVideo, "walk.webm"}}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(Export(format));
+        EXPECT_EQ(Field(dir.Path(file), "a", "sample_rate,channels"), "48000,2");
+        const auto sound = DecodedSound(dir.Path(file));
+        EXPECT_NEAR(double(sound.size()), 24000, 1024);
+        EXPECT_NEAR(SignChanges(sound), 2 * kToneHz / 2, 20);
+    }
+}
