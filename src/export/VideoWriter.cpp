@@ -604,7 +604,8 @@ bool VideoWriter::Fail(const std::string& message) {
     if (m_state) {
         State& s = *m_state;
         // What was written stays; finishing the file as far as it goes keeps it readable when possible.
-        if (s.bHeaderWritten && s.format->pb != nullptr && s.format->pb->error >= 0) {
+        // The trailer is written after a write error too: only it frees what the GIF muxer holds back.
+        if (s.bHeaderWritten && s.format->pb != nullptr) {
             av_write_trailer(s.format);
         }
         m_state.reset();
