@@ -1,8 +1,8 @@
 // MP4 export of 499 drawings of 724 x 576 through the export driver, next to the ffmpeg program encoding
 // the same frames (read as raw gray pictures, the cheapest input it has) with the same settings: H.264 by
 // libx264 at its default preset, yuv420p, the CRF that quality 75 maps to, a key frame every 15 frames,
-// 25 frames per second, the index in front. Each run times both, one after the other, and reports both
-// times (mean and fastest) and their ratios.
+// 25 frames per second, the index in front. WebM the same way, with VP9 at the writer's speed settings. Each
+// run times both, one after the other, and reports both times (mean and fastest) and their ratios.
 #include "BenchDrawings.h"
 
 #include "export/CExportDriver.h"
@@ -74,17 +74,26 @@ double Seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-void Mp4Export(benchmark::State& state) {
+// The ffmpeg program's encoder options for the settings the writer gives the same encoder.
+std::string EncoderOptions(ExportFormat format) {
+    const std::string crf = std::to_string(VideoWriter::ConstantRateFactor(format, kQuality));
+    const std::string common =
+        " -pix_fmt yuv420p -color_range tv -crf " + crf + " -g " + std::to_string(kKeyFrames);
+    if (format == ExportFormat::WebmVideo) {
+        return "-c:v libvpx-vp9" + common + " -b:v 0 -deadline good -cpu-used 4 -row-mt 1";
+    }
+    return "-c:v libx264" + common + " -movflags +faststart";
+}
+
+void VideoExport(benchmark::State& state, ExportFormat format) {
     Animation& animation = Shared();
     COrvaneDoc& doc = animation.drawings.doc;
-    const std::string theirs = (animation.folder / "ffmpeg.mp4").string();
+    const std::string extension = VideoWriter::Extension(format);
+    const std::string theirs = (animation.folder / ("ffmpeg" + extension)).string();
     const std::string command =
         "ffmpeg -v error -y -f rawvideo -pix_fmt gray -video_size " + std::to_string(doc.Width()) + "x" +
         std::to_string(doc.Height()) + " -framerate " + std::to_string(kRate) + " -i '" +
-        (animation.folder / "frames.gray").string() +
-        "' -c:v libx264 -pix_fmt yuv420p -color_range tv -crf " +
-        std::to_string(VideoWriter::ConstantRateFactor(ExportFormat::Mp4Video, kQuality)) + " -g " +
-        std::to_string(kKeyFrames) + " -movflags +faststart '" + theirs + "'";
+        (animation.folder / "frames.gray").string() + "' " + EncoderOptions(format) + " '" + theirs + "'";
     // The two take turns at going first, so a change in the machine's load weighs on both alike; the
     // fastest run of each is the figure least disturbed by other work.
     double oursTotal = 0, theirsTotal = 0, oursBest = 1e9, theirsBest = 1e9, oursCpu = 0, theirsCpu = 0;
@@ -100,7 +109,7 @@ void Mp4Export(benchmark::State& state) {
                 settings.m_bPathChosen = true;
                 settings.m_strOutputPath = animation.folder.string() + "/";
                 settings.m_strSequenceName = "ours";
-                settings.m_nFormat = int(ExportFormat::Mp4Video);
+                settings.m_nFormat = int(format);
                 settings.m_nVideoQuality = kQuality;
                 settings.m_nKeyFrameEvery = kKeyFrames;
                 SilentExportProgress progress;
@@ -138,10 +147,18 @@ void Mp4Export(benchmark::State& state) {
     state.counters["cpu_ms"] = 1000 * oursCpu / runs;
     state.counters["ffmpeg_cpu_ms"] = 1000 * theirsCpu / runs;
     state.counters["cpu_over_ffmpeg"] = oursCpu / theirsCpu;
-    state.counters["bytes"] = double(fs::file_size(animation.folder / "ours.mp4"));
+    state.counters["bytes"] = double(fs::file_size(animation.folder / ("ours" + extension)));
     state.counters["ffmpeg_bytes"] = double(fs::file_size(theirs));
 }
 
-BENCHMARK(Mp4Export)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(VideoExport, mp4, ExportFormat::Mp4Video)
+    ->UseManualTime()
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
+// VP9 takes longer: two runs.
+BENCHMARK_CAPTURE(VideoExport, webm, ExportFormat::WebmVideo)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
