@@ -5,6 +5,7 @@
 #include "export/CExportDriver.h"
 #include "export/CExportSettingsDlg.h"
 #include "export/ConsoleExportProgress.h"
+#include "export/VideoWriter.h"
 #include "framework/CArchive.h"
 #include "framework/CDocument.h"
 #include "framework/CFileChooser.h"
@@ -22,6 +23,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -35,17 +37,20 @@ namespace {
 // Each command's usage, shown by COMMAND --help on standard output and with a usage error on standard error.
 #define TAMBLIN_INFO_USAGE \
     "  info FILE.anm   print the frame count, picture size, current frame and brushes of an animation\n"
-#define TAMBLIN_EXPORT_USAGE \
-    "  export FILE.anm --format vdw|gray|color|avi --folder DIR [--name NAME] [--start N]\n" \
-    "                  [--codec NAME] [--quality Q] [--keyframes K] [--sound TRACK.wav]\n" \
-    "                  write every frame as a picture sequence (DIR/NAME0001.tga, ...) or one AVI file\n" \
-    "                  (DIR/NAME.avi) with the checks and messages of File > Export; the name defaults to\n" \
-    "                  the file's name up to its first dot, the start number to 1. For avi, --codec takes\n" \
-    "                  an encoder of the codecs command, --quality 0 to 100 (default 75) and --keyframes a\n" \
-    "                  key frame every K frames (default 15); --sound loads the sound track as Audio\n" \
-    "                  Load does, for the AVI. Progress and messages go to standard error;\n" \
-    "                  the exit status is 0 only when every file was written. Ctrl+C stops the export\n" \
-    "                  after the frame being written, keeping the files written (a shorter AVI), with\n" \
+#define TAMBLIN_EXPORT_USAGE                                                                                 \
+    "  export FILE.anm --format vdw|gray|color|avi|png|mp4|webm|gif --folder DIR [--name NAME]\n"            \
+    "                  [--start N] [--rate F] [--codec NAME] [--quality Q] [--keyframes K]\n"                \
+    "                  [--sound TRACK.wav]\n"                                                                \
+    "                  write every frame as a picture sequence (DIR/NAME0001.tga, DIR/NAME0001.png, ...)\n"  \
+    "                  or one video file (DIR/NAME.avi, .mp4, .webm, .gif) with the checks and messages\n"   \
+    "                  of File > Export; the name defaults to the file's name up to its first dot, the\n"    \
+    "                  start number to 1. --rate gives the videos' frames per second (1 to 100, default\n"   \
+    "                  25). For avi, --codec takes an encoder of the codecs command; for avi, mp4 and\n"     \
+    "                  webm, --quality takes 0 to 100 (default 75) and --keyframes a key frame every K\n"    \
+    "                  frames (default 15); --sound loads the sound track as Audio Load does, for the\n"     \
+    "                  avi, mp4 and webm files. Progress and messages go to standard error;\n"               \
+    "                  the exit status is 0 only when every file was written. Ctrl+C stops the export\n"     \
+    "                  after the frame being written, keeping the files written (a shorter video), with\n"   \
     "                  the exit status 130; a second Ctrl+C ends the tool at once\n"
 #define TAMBLIN_CODECS_USAGE "  codecs          list the video encoders AVI export offers\n"
 #define TAMBLIN_NEW_USAGE \
@@ -55,11 +60,14 @@ namespace {
     "                  one blank frame without any. The size is the first picture's unless --size gives\n" \
     "                  one (1 to 10000 each way), widened as New widens it; --rate F (1 to 100, default\n" \
     "                  25) samples videos at F frames per second\n"
+#define TAMBLIN_FORMATS_USAGE                                                                                \
+    "  formats         list the export formats, their files and what each can carry\n"
 
 constexpr const char* kUsage =
     "Usage: tamblin-cli COMMAND [ARGUMENTS]\n"
     "\n"
-    "Commands:\n" TAMBLIN_INFO_USAGE TAMBLIN_EXPORT_USAGE TAMBLIN_CODECS_USAGE TAMBLIN_NEW_USAGE
+    "Commands:\n" TAMBLIN_INFO_USAGE TAMBLIN_EXPORT_USAGE TAMBLIN_CODECS_USAGE TAMBLIN_FORMATS_USAGE
+        TAMBLIN_NEW_USAGE
     "  --help          show this text (COMMAND --help shows one command's)\n"
     "  --version       show the version\n";
 constexpr const char* kInfoUsage = "Usage: tamblin-cli info FILE.anm\n\n" TAMBLIN_INFO_USAGE;
@@ -68,6 +76,7 @@ constexpr const char* kExportUsage = "Usage: tamblin-cli export FILE.anm --forma
 constexpr const char* kCodecsUsage = "Usage: tamblin-cli codecs\n\n" TAMBLIN_CODECS_USAGE;
 constexpr const char* kNewUsage = "Usage: tamblin-cli new OUT.anm [--size WxH] [--rate F] [PICTURE|VIDEO ...]\n"
                                   "\n" TAMBLIN_NEW_USAGE;
+constexpr const char* kFormatsUsage = "Usage: tamblin-cli formats\n\n" TAMBLIN_FORMATS_USAGE;
 
 bool IsHelp(const char* arg) {
     return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
@@ -111,6 +120,10 @@ int Info(const char* path) {
 }
 
 constexpr int kUsageError = 2;
+// Frames per second, as Frame Settings allows them.
+constexpr int kMinRate = 1;
+constexpr int kMaxRate = 100;
+constexpr int kDefaultRate = 25;
 // The status of an export stopped by Ctrl+C, as shells report a program ended by SIGINT.
 constexpr int kInterrupted = 128 + SIGINT;
 
@@ -156,8 +169,34 @@ public:
     Pending DispatchPending() override { return Pending::Nothing; }
 };
 
-// The format names of the command line, in the order of ExportFormat.
-const char* const kFormatNames[] = {"vdw", "gray", "color", "avi"};
+// The formats of the command line, in the order of ExportFormat: the name, the files written and what
+// they can carry, as the formats command lists them.
+const struct {
+    const char* name;
+    const char* files;
+    const char* carries;
+} kFormats[] = {
+    {"vdw", "NAME1.vdw, NAME2.vdw, ...", "drawing sequence: 8-bit gray pictures"},
+    {"gray", "NAME0001.tga, NAME0002.tga, ...", "Targa sequence: 8-bit gray pictures"},
+    {"color", "NAME0001.tga, NAME0002.tga, ...", "Targa sequence: 24-bit pictures"},
+    {"avi", "NAME.avi", "AVI video of an encoder of the codecs command, frame rate, 8-bit PCM sound"},
+    {"png", "NAME0001.png, NAME0002.png, ...", "PNG sequence: 8-bit gray pictures, lossless"},
+    {"mp4", "NAME.mp4", "MP4 video: H.264 (yuv420p), frame rate, AAC sound"},
+    {"webm", "NAME.webm", "WebM video: VP9 (yuv420p), frame rate, Opus sound"},
+    {"gif", "NAME.gif", "animated GIF: gray pictures, frame delays in 10 ms steps, loops forever, no sound"},
+};
+static_assert(std::size(kFormats) == kExportFormatCount);
+
+int Formats() {
+    for (int i = 0; i < kExportFormatCount; ++i) {
+        std::string missing;
+        const auto format = ExportFormat(i);
+        const bool available = !IsEncodedVideo(format) || VideoWriter::Available(format, &missing);
+        std::printf("%s\t%s\t%s%s\n", kFormats[i].name, kFormats[i].files, kFormats[i].carries,
+                    available ? "" : (" (not available: no " + missing + ")").c_str());
+    }
+    return 0;
+}
 
 int Codecs() {
     for (const AviCompressor& compressor : ListAviCompressors()) {
@@ -208,14 +247,15 @@ int Export(int argc, char** argv) {
     }
     for (const auto& [name, value] : options) {
         if (name != "--format" && name != "--folder" && name != "--name" && name != "--start" &&
-            name != "--codec" && name != "--quality" && name != "--keyframes" && name != "--sound") {
+            name != "--codec" && name != "--quality" && name != "--keyframes" && name != "--sound" &&
+            name != "--rate") {
             std::fprintf(stderr, "unknown option %s\n", name.c_str());
             return kUsageError;
         }
     }
     int format = -1;
-    for (int i = 0; i < int(std::size(kFormatNames)); ++i) {
-        if (options.count("--format") != 0 && options["--format"] == kFormatNames[i]) {
+    for (int i = 0; i < int(std::size(kFormats)); ++i) {
+        if (options.count("--format") != 0 && options["--format"] == kFormats[i].name) {
             format = i;
         }
     }
@@ -226,8 +266,10 @@ int Export(int argc, char** argv) {
     CompressorChoice codec;
     int quality = codec.lQ / 100;
     int keyFrames = codec.lKey;
+    int rate = kDefaultRate;
     if (!ReadOption(options, "--quality", 0, 100, quality) ||
-        !ReadOption(options, "--keyframes", 1, 10000, keyFrames)) {
+        !ReadOption(options, "--keyframes", 1, 10000, keyFrames) ||
+        !ReadOption(options, "--rate", kMinRate, kMaxRate, rate)) {
         return kUsageError;
     }
 
@@ -240,6 +282,8 @@ int Export(int argc, char** argv) {
     if (!doc.OpenDocumentFile(file)) {
         return 1;
     }
+    // The rate goes where Frame Settings puts it; the file holds none.
+    doc.SetPlaybackSettings(rate, doc.ShowEveryFrame());
     if (options.count("--sound") != 0) {
         doc.SetPlaybackServices(track, waves, clock, events);
         doc.OnAudioLoad();
@@ -268,9 +312,11 @@ int Export(int argc, char** argv) {
         codec.lKey = keyFrames;
         settings.m_compVars = codec;
     }
+    // The key-frame option takes up to 10000 for AVI; MP4 and WebM keep the dialog's limit.
     const CExportSettingsDlg::Controls controls{
         options.count("--name") != 0 ? options["--name"] : settings.m_strSequenceName,
-        options.count("--start") != 0 ? options["--start"] : "1", format};
+        options.count("--start") != 0 ? options["--start"] : "1", format, quality,
+        std::min(keyFrames, CExportSettingsDlg::kMaxKeyFrameEvery)};
     if (!settings.CheckExport(controls, doc.Prompt())) {
         return 1;
     }
@@ -290,12 +336,11 @@ int Export(int argc, char** argv) {
 }
 
 constexpr int kMaxDimension = 10000;
-constexpr int kMaxRate = 100;
 
 int New(int argc, char** argv) {
     std::string out;
     std::vector<std::string> inputs;
-    int width = 0, height = 0, rate = 25;
+    int width = 0, height = 0, rate = kDefaultRate;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (IsHelp(argv[i])) {
@@ -309,8 +354,8 @@ int New(int argc, char** argv) {
             }
             const std::string value = argv[++i];
             if (arg == "--rate") {
-                if (!ddx::ParseInt(value, rate) || rate < 1 || rate > kMaxRate) {
-                    std::fprintf(stderr, "--rate: %s\n", ddx::RangeMessage(1, kMaxRate).c_str());
+                if (!ddx::ParseInt(value, rate) || rate < kMinRate || rate > kMaxRate) {
+                    std::fprintf(stderr, "--rate: %s\n", ddx::RangeMessage(kMinRate, kMaxRate).c_str());
                     return kUsageError;
                 }
                 continue;
@@ -424,6 +469,17 @@ int main(int argc, char** argv) {
     }
     if (argc >= 2 && std::strcmp(argv[1], "new") == 0) {
         return New(argc, argv);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "formats") == 0) {
+        if (argc == 3 && IsHelp(argv[2])) {
+            std::fputs(kFormatsUsage, stdout);
+            return 0;
+        }
+        if (argc != 2) {
+            std::fputs(kFormatsUsage, stderr);
+            return kUsageError;
+        }
+        return Formats();
     }
     if (argc >= 2 && std::strcmp(argv[1], "codecs") == 0) {
         if (argc == 3 && IsHelp(argv[2])) {

@@ -5,6 +5,8 @@
 #include "CExportSettingsDlg.h"
 #include "ExportSettingsProfile.h"
 #include "SequenceWriters.h"
+#include "SoundSamples.h"
+#include "VideoWriter.h"
 #include "doc/COrvaneDoc.h"
 #include "playback/SoundTrack.h"
 
@@ -77,13 +79,14 @@ void CExportDriver::OnExport() {
 bool CExportDriver::Export(CExportSettingsDlg& settings) {
     m_bCancelled = false;
     const int format = settings.m_nFormat;
-    if (format < int(ExportFormat::DrawingSequence) || format > int(ExportFormat::AviVideo)) {
+    if (format < 0 || format >= kExportFormatCount) {
         settings.m_compVars.Clear();
         return false;
     }
     m_progress.Show();
-    const bool written =
-        format == int(ExportFormat::AviVideo) ? ExportAvi(settings) : ExportSequence(settings);
+    const bool written = format == int(ExportFormat::AviVideo)  ? ExportAvi(settings)
+                         : IsEncodedVideo(ExportFormat(format)) ? ExportVideo(settings)
+                                                                : ExportSequence(settings);
     settings.m_compVars.Clear();
     return written;
 }
@@ -178,6 +181,56 @@ bool CExportDriver::ExportAvi(CExportSettingsDlg& settings) {
         return failed();
     }
     bgr.reset();
+    m_progress.Close();
+    return true;
+}
+
+bool CExportDriver::ExportVideo(CExportSettingsDlg& settings) {
+    CPrompt& prompt = m_doc.Prompt();
+    const auto format = ExportFormat(settings.m_nFormat);
+    const std::string path =
+        settings.m_strOutputPath + settings.m_strSequenceName + VideoWriter::Extension(format);
+    // Only a file is replaced; a folder of that name makes the writer fail instead.
+    ::unlink(path.c_str());
+
+    VideoWriter video(prompt);
+    VideoWriter::Settings wanted;
+    wanted.format = format;
+    wanted.width = m_doc.Width();
+    wanted.height = m_doc.Height();
+    wanted.frameRate = m_doc.FrameRate();
+    wanted.quality = settings.m_nVideoQuality;
+    wanted.keyFrameEvery = settings.m_nKeyFrameEvery;
+    if (!video.Open(path, wanted, SoundSamplesOf(m_doc.Sound()))) {
+        prompt.Message(kUnableToCreateVideo);
+        m_progress.Close();
+        return false;
+    }
+    // The writer has told its own failure; the driver's words follow once the progress is gone.
+    const auto failed = [&] {
+        m_progress.Close();
+        prompt.Message(kDiskProblem);
+        return false;
+    };
+    for (int i = 0; i < m_doc.FrameCount(); ++i) {
+        m_progress.SetProgress(ProgressText(i + 1, m_doc.FrameCount()), i * 100 / m_doc.FrameCount());
+        if (!video.WriteFrame(m_doc.GetFrame(i).GetPixels())) {
+            return failed();
+        }
+        if (StopAfter(i)) {
+            // The frames written so far make a whole, shorter file with the whole sound track.
+            if (!video.Close()) {
+                m_bCancelled = false;
+                return failed();
+            }
+            m_progress.Close();
+            prompt.Message(CancelledText(i + 1, m_doc.FrameCount()));
+            return false;
+        }
+    }
+    if (!video.Close()) {
+        return failed();
+    }
     m_progress.Close();
     return true;
 }

@@ -10,15 +10,16 @@ class COrvaneDoc;
 class CProfile;
 
 // The Export command: asks for the settings, then writes every frame of the animation in order, as a
-// numbered picture sequence or as one AVI file, showing its progress; the first failure is told to the
-// user and ends the export, leaving what was written on disk. The user may cancel through the progress
-// display: the export then stops after the frame being written, keeps the files written (an AVI is
-// finished as a shorter file) and says how far it came.
+// numbered picture sequence or as one AVI, MP4, WebM or GIF file, showing its progress; the first failure is
+// told to the user and ends the export, leaving what was written on disk. The user may cancel through the
+// progress display: the export then stops after the frame being written, keeps the files written (an AVI is
+// finished as a shorter file, and so is a video) and says how far it came.
 class CExportDriver {
 public:
     static constexpr const char* kUnableToCreateAvi = "Unable to create an avi flipbook file";
     static constexpr const char* kProblemWritingFlipbook = "Problem Writing flipbook to disk";
     static constexpr const char* kDiskProblem = "Disk Problem in Export";
+    static constexpr const char* kUnableToCreateVideo = "Unable to create the video file";
 
     // The choosers may be missing: their buttons then answer Cancel. With a settings file the dialog
     // offers the settings of the last export and keeps those the user confirms.
@@ -44,6 +45,8 @@ public:
 private:
     bool ExportSequence(CExportSettingsDlg& settings);
     bool ExportAvi(CExportSettingsDlg& settings);
+    // MP4, WebM and GIF, at the animation's frame rate; MP4 and WebM carry the loaded sound track.
+    bool ExportVideo(CExportSettingsDlg& settings);
     // After frame `index` is written: whether the user asked to stop and frames are left to write.
     bool StopAfter(int index);
 

@@ -4,6 +4,8 @@
 #include "framework/CPrompt.h"
 #include "framework/DataExchange.h"
 
+#include <algorithm>
+
 CExportSettingsDlg::Field CExportSettingsDlg::TakeValues(const Controls& controls, CPrompt& prompt) {
     m_strSequenceName = controls.sequenceName;
     if (CharacterCount(m_strSequenceName) > kMaxNameLength) {
@@ -21,6 +23,8 @@ CExportSettingsDlg::Field CExportSettingsDlg::TakeValues(const Controls& control
         return Field::StartFrame;
     }
     m_nFormat = controls.format;
+    m_nVideoQuality = std::clamp(controls.quality, kMinVideoQuality, kMaxVideoQuality);
+    m_nKeyFrameEvery = std::clamp(controls.keyFrames, kMinKeyFrameEvery, kMaxKeyFrameEvery);
     return Field::None;
 }
 
@@ -39,7 +43,19 @@ bool CExportSettingsDlg::CheckExport(const Controls& controls, CPrompt& prompt, 
         }
         return false;
     }
-    const bool avi = m_nFormat == int(ExportFormat::AviVideo);
+    const auto format = ExportFormat(m_nFormat);
+    if (!IsDescribedFormat(format)) {
+        if (!IsPlainName(m_strSequenceName)) {
+            prompt.Message(kNameCharacters);
+            return false;
+        }
+        if (m_strSequenceName.empty() && !IsPictureSequence(format)) {
+            prompt.Message(kNameNeeded);
+            return false;
+        }
+        return true;
+    }
+    const bool avi = format == ExportFormat::AviVideo;
     if (!avi && !IsLettersOnly(m_strSequenceName)) {
         prompt.Message(kOnlyLetters);
         return false;
@@ -78,6 +94,16 @@ bool CExportSettingsDlg::ChooseOutputPath() {
 bool CExportSettingsDlg::IsLettersOnly(const std::string& name) {
     for (const char c : name) {
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CExportSettingsDlg::IsPlainName(const std::string& name) {
+    for (const char c : name) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+              c == '_')) {
             return false;
         }
     }

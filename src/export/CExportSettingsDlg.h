@@ -9,8 +9,9 @@
 class CFolderChooser;
 class CPrompt;
 
-// The Export Settings dialog's data: output folder, sequence name, first number, format and video
-// compressor, with the checks of its buttons. The window's dialog and the command line share them.
+// The Export Settings dialog's data: output folder, sequence name, first number, format, the video
+// compressor for AVI and the quality and key-frame interval for MP4 and WebM, with the checks of its
+// buttons. The window's dialog and the command line share them.
 class CExportSettingsDlg : public CDialogData {
 public:
     static constexpr int IDD = 138;
@@ -22,6 +23,17 @@ public:
 
     static constexpr const char* kSelectOutputPath = "Please Select an Output Path";
     static constexpr const char* kOnlyLetters = "Only letters are allowed for the sequence name.";
+    // The name rule of the newer formats (PNG, MP4, WebM, GIF).
+    static constexpr const char* kNameCharacters =
+        "Only letters, digits, '-' and '_' are allowed for the name.";
+    // A one-file format of the newer ones needs a name for its file.
+    static constexpr const char* kNameNeeded = "Please enter a name for the file.";
+    static constexpr int kMinVideoQuality = 0;
+    static constexpr int kMaxVideoQuality = 100;
+    static constexpr int kDefaultVideoQuality = 75;
+    static constexpr int kMinKeyFrameEvery = 1;
+    static constexpr int kMaxKeyFrameEvery = 9999;
+    static constexpr int kDefaultKeyFrameEvery = 15;
     static constexpr const char* kChooseCompressor = "You should choose a compressor for the Microsoft AVI "
                                                      "format\nUse the 'Choose codec' button to do so.";
     static constexpr const char* kMustChooseCompressor =
@@ -32,6 +44,9 @@ public:
         std::string sequenceName;
         std::string startFrame;
         int format = 0;
+        // MP4 and WebM; the controls cannot hold a value out of range.
+        int quality = kDefaultVideoQuality;
+        int keyFrames = kDefaultKeyFrameEvery;
     };
     // The edit at which data exchange stopped, so the dialog can put the focus there.
     enum class Field { None, SequenceName, StartFrame };
@@ -40,7 +55,8 @@ public:
     // first failing check is told to the user and ends the exchange. Returns the failing edit.
     Field TakeValues(const Controls& controls, CPrompt& prompt);
     // The Export button's checks, in order: a folder chosen, the fields, letters only in a sequence
-    // name, a compressor for AVI. Tells the user of the first failure and returns false.
+    // name, a compressor for AVI; for the newer formats a name of letters, digits, '-' and '_', not
+    // empty for a one-file format. Tells the user of the first failure and returns false.
     bool CheckExport(const Controls& controls, CPrompt& prompt, Field* failed = nullptr);
     // "<< Choose Codec": asks for a compressor, offering the one there is; a cancel forgets it and is told
     // to the user.
@@ -50,6 +66,8 @@ public:
 
     // A sequence name of letters A to Z and a to z only; an empty one passes.
     static bool IsLettersOnly(const std::string& name);
+    // A name of letters A to Z and a to z, digits, '-' and '_' only; an empty one passes.
+    static bool IsPlainName(const std::string& name);
     // Characters (not bytes) of a UTF-8 text, as the name edit counts them.
     static int CharacterCount(const std::string& text);
 
@@ -58,6 +76,9 @@ public:
     std::string m_strSequenceName;
     int m_nStartFrame = 1;
     int m_nFormat = int(ExportFormat::DrawingSequence);
+    // MP4 and WebM: 0 (smallest file) to 100 (best picture), and a key frame at least every this many frames.
+    int m_nVideoQuality = kDefaultVideoQuality;
+    int m_nKeyFrameEvery = kDefaultKeyFrameEvery;
     std::string m_strOutputPath;
 
     // The choosers behind the dialog's buttons; a missing one answers Cancel.

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -29,6 +30,10 @@ constexpr FormatButton kFormatButtons[] = {
     {1027, "Grayscale Targa Sequence"},
     {1030, "Truecolor Targa Sequence"},
     {1031, "Microsoft Avi Video"},
+    {1048, "PNG Sequence"},
+    {1049, "MP4 Video (H.264, AAC sound)"},
+    {1050, "WebM Video (VP9, Opus sound)"},
+    {1051, "Animated GIF"},
 };
 
 } // namespace
@@ -76,13 +81,30 @@ ExportSettingsDialog::ExportSettingsDialog(CExportSettingsDlg& data, CPrompt& pr
         formatLayout->addWidget(radio);
         radios.push_back(radio);
     }
-    // Only the AVI format uses a compressor; the button's state follows the checked format.
-    connect(m_formats, &QButtonGroup::idClicked, this,
-            [this](int id) { m_btnCodec->setEnabled(id == int(ExportFormat::AviVideo)); });
+    // Only the AVI format uses a compressor, and only MP4 and WebM the quality and key-frame interval; the
+    // controls' states follow the checked format.
+    connect(m_formats, &QButtonGroup::idClicked, this, &ExportSettingsDialog::EnableFormatControls);
     m_btnCodec = new QPushButton("<< Choose Codec");
     m_btnCodec->setObjectName("button1047");
     connect(m_btnCodec, &QPushButton::clicked, this, &ExportSettingsDialog::OnChooseCodec);
     formatLayout->addWidget(m_btnCodec);
+    m_quality = new QSpinBox;
+    m_quality->setObjectName("spin1052");
+    m_quality->setRange(CExportSettingsDlg::kMinVideoQuality, CExportSettingsDlg::kMaxVideoQuality);
+    m_keyFrames = new QSpinBox;
+    m_keyFrames->setObjectName("spin1053");
+    m_keyFrames->setRange(CExportSettingsDlg::kMinKeyFrameEvery, CExportSettingsDlg::kMaxKeyFrameEvery);
+    m_keyFrames->setSuffix(" frames");
+    auto* qualityLabel = new QLabel("Video Quality :");
+    qualityLabel->setBuddy(m_quality);
+    auto* keyFramesLabel = new QLabel("Key Frame Every :");
+    keyFramesLabel->setBuddy(m_keyFrames);
+    auto* videoLayout = new QGridLayout;
+    videoLayout->addWidget(qualityLabel, 0, 0);
+    videoLayout->addWidget(m_quality, 0, 1);
+    videoLayout->addWidget(keyFramesLabel, 1, 0);
+    videoLayout->addWidget(m_keyFrames, 1, 1);
+    formatLayout->addLayout(videoLayout);
 
     auto* ok = new QPushButton("Export");
     ok->setObjectName("ok");
@@ -104,7 +126,7 @@ ExportSettingsDialog::ExportSettingsDialog(CExportSettingsDlg& data, CPrompt& pr
 
     std::vector<QWidget*> order{selectPath, m_pathEdit, m_nameEdit, m_startEdit};
     order.insert(order.end(), radios.begin(), radios.end());
-    order.insert(order.end(), {m_btnCodec, ok, cancel});
+    order.insert(order.end(), {m_btnCodec, m_quality, m_keyFrames, ok, cancel});
     for (std::size_t i = 1; i < order.size(); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
@@ -114,7 +136,8 @@ ExportSettingsDialog::ExportSettingsDialog(CExportSettingsDlg& data, CPrompt& pr
 }
 
 CExportSettingsDlg::Controls ExportSettingsDialog::ReadControls() const {
-    return {m_nameEdit->text().toStdString(), m_startEdit->text().toStdString(), m_formats->checkedId()};
+    return {m_nameEdit->text().toStdString(), m_startEdit->text().toStdString(), m_formats->checkedId(),
+            m_quality->value(), m_keyFrames->value()};
 }
 
 void ExportSettingsDialog::ShowValues() {
@@ -126,7 +149,15 @@ void ExportSettingsDialog::ShowValues() {
     if (QAbstractButton* radio = m_formats->button(m_data.m_nFormat)) {
         radio->setChecked(true);
     }
-    m_btnCodec->setEnabled(m_data.m_nFormat == int(ExportFormat::AviVideo));
+    m_quality->setValue(m_data.m_nVideoQuality);
+    m_keyFrames->setValue(m_data.m_nKeyFrameEvery);
+    EnableFormatControls(m_data.m_nFormat);
+}
+
+void ExportSettingsDialog::EnableFormatControls(int format) {
+    m_btnCodec->setEnabled(format == int(ExportFormat::AviVideo));
+    m_quality->setEnabled(HasVideoQuality(ExportFormat(format)));
+    m_keyFrames->setEnabled(HasVideoQuality(ExportFormat(format)));
 }
 
 void ExportSettingsDialog::LimitName() {

@@ -8,9 +8,11 @@ class CPrompt;
 class QButtonGroup;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 // The Export Settings dialog: output folder, sequence name, first number, format and, for AVI, the video
-// compressor; Export runs the checks of its data and stays open while one fails.
+// compressor or, for MP4 and WebM, the quality and key-frame interval; Export runs the checks of its data
+// and stays open while one fails.
 class ExportSettingsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -26,6 +28,8 @@ private:
     void FocusField(CExportSettingsDlg::Field field);
     void OnSelectOutputPath();
     void OnChooseCodec();
+    // Choose Codec for AVI, quality and key frames for MP4 and WebM.
+    void EnableFormatControls(int format);
     // The name edit takes at most 25 typed characters but keeps a longer proposed name whole.
     void LimitName();
 
@@ -36,4 +40,6 @@ private:
     QLineEdit* m_startEdit;
     QButtonGroup* m_formats;
     QPushButton* m_btnCodec;
+    QSpinBox* m_quality;
+    QSpinBox* m_keyFrames;
 };

@@ -40,10 +40,15 @@ void ExportSettingsProfile::Load(const CProfile& profile, CExportSettingsDlg& dl
         dlg.m_bPathChosen = true;
         dlg.m_strOutputPath = folder;
     }
-    if (const auto format =
-            ReadNumber(profile, kFormat, int(ExportFormat::DrawingSequence), int(ExportFormat::AviVideo))) {
+    if (const auto format = ReadNumber(profile, kFormat, 0, kExportFormatCount - 1)) {
         dlg.m_nFormat = *format;
     }
+    dlg.m_nVideoQuality = ReadNumber(profile, kVideoQuality, CExportSettingsDlg::kMinVideoQuality,
+                                     CExportSettingsDlg::kMaxVideoQuality)
+                              .value_or(dlg.m_nVideoQuality);
+    dlg.m_nKeyFrameEvery = ReadNumber(profile, kVideoKeyFrames, CExportSettingsDlg::kMinKeyFrameEvery,
+                                      CExportSettingsDlg::kMaxKeyFrameEvery)
+                               .value_or(dlg.m_nKeyFrameEvery);
 
     const std::string codec = profile.GetProfileString(kSection, kCodec, "");
     if (codec.empty()) {
@@ -72,6 +77,10 @@ bool ExportSettingsProfile::Save(CProfile& profile, const CExportSettingsDlg& dl
         entries.push_back({kFolder, dlg.m_strOutputPath});
     }
     entries.push_back({kFormat, std::to_string(dlg.m_nFormat)});
+    if (HasVideoQuality(ExportFormat(dlg.m_nFormat))) {
+        entries.push_back({kVideoQuality, std::to_string(dlg.m_nVideoQuality)});
+        entries.push_back({kVideoKeyFrames, std::to_string(dlg.m_nKeyFrameEvery)});
+    }
     if (dlg.m_compVars.bChosen && CProfile::IsStorableValue(dlg.m_compVars.strCodec)) {
         entries.push_back({kCodec, dlg.m_compVars.strCodec});
         entries.push_back({kQuality, std::to_string(dlg.m_compVars.lQ)});

@@ -6,7 +6,12 @@
 #include "framework/CPrompt.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 namespace {
 
@@ -41,6 +46,45 @@ bool WritePixels(const Frame& frame, ExportFormat format, ByteSink& sink) {
     return true;
 }
 
+// The frame as an 8-bit grayscale PNG file, encoded by FFmpeg's PNG encoder; false when it failed.
+bool EncodePng(const Frame& frame, std::vector<std::uint8_t>& png) {
+    const int width = frame.GetWidth();
+    const int height = frame.GetHeight();
+    const std::uint8_t* pixels = frame.GetPixels();
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_PNG);
+    if (codec == nullptr || pixels == nullptr || width <= 0 || height <= 0) {
+        return false;
+    }
+    AVCodecContext* encoder = avcodec_alloc_context3(codec);
+    AVFrame* picture = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    bool encoded = false;
+    if (encoder != nullptr && picture != nullptr && packet != nullptr) {
+        encoder->width = width;
+        encoder->height = height;
+        encoder->pix_fmt = AV_PIX_FMT_GRAY8;
+        encoder->time_base = AVRational{1, 25};
+        picture->format = AV_PIX_FMT_GRAY8;
+        picture->width = width;
+        picture->height = height;
+        if (avcodec_open2(encoder, codec, nullptr) >= 0 && av_frame_get_buffer(picture, 0) >= 0) {
+            // The frame keeps its rows bottom row first; PNG starts at the top.
+            for (int row = 0; row < height; ++row) {
+                std::memcpy(picture->data[0] + std::ptrdiff_t(row) * picture->linesize[0],
+                            pixels + std::size_t(height - 1 - row) * std::size_t(width), std::size_t(width));
+            }
+            if (avcodec_send_frame(encoder, picture) >= 0 && avcodec_receive_packet(encoder, packet) >= 0) {
+                png.assign(packet->data, packet->data + packet->size);
+                encoded = true;
+            }
+        }
+    }
+    av_packet_free(&packet);
+    av_frame_free(&picture);
+    avcodec_free_context(&encoder);
+    return encoded;
+}
+
 } // namespace
 
 std::string WriteErrorMessage(const std::string& path) {
@@ -53,7 +97,8 @@ std::string MakeSequenceFileName(const std::string& folder, const std::string& n
         return folder + name + std::to_string(number) + ".vdw";
     }
     const char* padding = number < 10 ? "000" : number < 100 ? "00" : number < 1000 ? "0" : "";
-    return folder + name + padding + std::to_string(number) + ".tga";
+    const char* extension = format == ExportFormat::PngSequence ? ".png" : ".tga";
+    return folder + name + padding + std::to_string(number) + extension;
 }
 
 std::array<std::uint8_t, kSequenceHeaderSize> SequenceHeader(ExportFormat format, int width, int height) {
@@ -70,6 +115,10 @@ std::array<std::uint8_t, kSequenceHeaderSize> SequenceHeader(ExportFormat format
 }
 
 bool WriteSequencePicture(const Frame& frame, ExportFormat format, ByteSink& sink) {
+    if (format == ExportFormat::PngSequence) {
+        std::vector<std::uint8_t> png;
+        return EncodePng(frame, png) && sink.Write(png.data(), png.size());
+    }
     const auto header = SequenceHeader(format, frame.GetWidth(), frame.GetHeight());
     return sink.Write(header.data(), header.size()) && WritePixels(frame, format, sink);
 }

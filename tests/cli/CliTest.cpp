@@ -94,6 +94,8 @@ TEST_F(Cli, EachCommandsHelpGoesToStandardOutputAndBadUsageToStandardError) {
         {"new --help", 0, "Usage: tamblin-cli new OUT.anm"},
         {"new", 2, "Usage: tamblin-cli new OUT.anm"},
         {"new a.anm --frames 3", 2, "Usage: tamblin-cli new OUT.anm"},
+        {"formats --help", 0, "Usage: tamblin-cli formats\n"},
+        {"formats all", 2, "Usage: tamblin-cli formats\n"},
     };
     for (const auto& c : cases) {
         const Result r = RunCli(c.args, dir);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -198,7 +199,10 @@ TEST_F(ExportCli, RefusesWhatTheDialogRefusesWithItsWords) {
               "Failed to open document.\n");
     for (const std::string& args : std::vector<std::string>{
              "--format tiff --folder " + out, "--folder " + out, "--format gray --fast 1",
-             "--format avi --codec ffv1 --quality 101 --folder " + out}) {
+             "--format avi --codec ffv1 --quality 101 --folder " + out,
+             "--format mp4 --rate 0 --folder " + out, "--format gif --rate 101 --folder " + out,
+             "--format avi --rate x --codec ffv1 --folder " + out,
+             "--format mp4 --keyframes 0 --folder " + out}) {
         EXPECT_EQ(Cli("export " + anm + " " + args).status, 2) << args;
     }
 }
@@ -364,4 +368,67 @@ TEST_F(ExportCli, AnInterruptEndsTheExportAfterTheFrameBeingWrittenWithAValidAvi
     const auto video = CommandOutput("ffmpeg -v error -i '" + avi + "' -f rawvideo -pix_fmt gray -");
     ASSERT_EQ(video.size(), picture.size() * std::size_t(written));
     EXPECT_TRUE(std::equal(picture.begin(), picture.end(), video.end() - std::ptrdiff_t(picture.size())));
+}
+
+TEST_F(ExportCli, PngMp4WebmAndGifAtTheGivenRate) {
+    const std::string track = dir.Path("voice.wav");
+    WriteBytes(track, EightBitMonoWav(8000, std::vector<std::uint8_t>(4000, 200)));
+    const struct {
+        const char* format;
+        std::vector<std::string> files;
+        std::string video; // codec and frame count as ffprobe reads them
+        std::string rate;  // a video's frame rate (ffprobe only guesses one for pictures and GIF)
+        std::string sound; // the sound stream's codec, if any
+    } cases[] = {
+        {"png", {"walk0001.png", "walk0002.png", "walk0003.png"}, "png,1", "", ""},
+        {"avi", {"walk.avi"}, "ffv1,3", "12/1", "pcm_u8"},
+        {"mp4", {"walk.mp4"}, "h264,3", "12/1", "aac"},
+        {"webm", {"walk.webm"}, "vp9,3", "12/1", "opus"},
+        {"gif", {"walk.gif"}, "gif,3", "", ""},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directory(out);
+        const Result r = Cli("export " + anm + " --format " + c.format + " --folder " + out +
+                             " --rate 12 --codec ffv1 --sound " + track);
+        EXPECT_EQ(r.status, 0) << c.format << r.err;
+        EXPECT_EQ(r.err, kProgress3) << c.format;
+        ASSERT_EQ(OutFiles(), c.files) << c.format;
+        const std::string first = out + "/" + c.files[0];
+        const std::string probe =
+            "ffprobe -v error -count_frames -select_streams v -of csv=p=0 -show_entries ";
+        EXPECT_EQ(CommandText(probe + "stream=codec_name,nb_read_frames '" + first + "'"), c.video + "\n")
+            << c.format;
+        if (!c.rate.empty()) {
+            EXPECT_EQ(CommandText(probe + "stream=r_frame_rate '" + first + "'"), c.rate + "\n") << c.format;
+        }
+        EXPECT_EQ(
+            CommandText("ffprobe -v error -select_streams a -show_entries stream=codec_name -of csv=p=0 '" +
+                        first + "'"),
+            c.sound.empty() ? "" : c.sound + "\n")
+            << c.format;
+    }
+
+    // The newer formats take digits, '-' and '_' in the name, and nothing else.
+    EXPECT_EQ(Cli("export " + anm + " --format mp4 --folder " + out + " --name take_2-b").status, 0);
+    EXPECT_TRUE(std::filesystem::exists(out + "/take_2-b.mp4"));
+    const Result refused = Cli("export " + anm + " --format webm --folder " + out + " --name take.2");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, std::string(CExportSettingsDlg::kNameCharacters) + "\n");
+}
+
+TEST_F(ExportCli, FormatsListsEveryFormatWithWhatItCarries) {
+    const Result r = Cli("formats");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> names;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        names.push_back(line.substr(0, line.find('\t')));
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 2) << line;
+        EXPECT_EQ(line.find("not available"), std::string::npos) << line;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"vdw", "gray", "color", "avi", "png", "mp4", "webm", "gif"}));
+    EXPECT_NE(r.out.find("mp4\tNAME.mp4\tMP4 video: H.264 (yuv420p), frame rate, AAC sound\n"),
+              std::string::npos);
 }

@@ -642,7 +642,7 @@ TEST_F(ExportDriver, KeptSettingsThatCannotBeUsedAreNotOffered) {
         // A folder written by hand without its "/" gets one.
         {"Folder=" + dir.Path() + "\n", dir.Path() + "/", 0, "", kQ, kKey},
         // Numbers out of range or not numbers at all.
-        {"Format=4\nCodec=ffv1\nQuality=10001\nKeyFrames=0\n", "", 0, "ffv1", kQ, kKey},
+        {"Format=8\nCodec=ffv1\nQuality=10001\nKeyFrames=0\n", "", 0, "ffv1", kQ, kKey},
         {"Format=avi\nCodec=ffv1\nQuality=50%\nKeyFrames=-3\n", "", 0, "ffv1", kQ, kKey},
         {"Format=3x\nCodec=ffv1\nQuality=\nKeyFrames=99999999999\n", "", 0, "ffv1", kQ, kKey},
         // A compressor the writer does not offer takes its numbers with it.
@@ -670,4 +670,48 @@ TEST_F(ExportDriver, KeptSettingsThatCannotBeUsedAreNotOffered) {
         doc.OnExport();
         EXPECT_TRUE(shown);
     }
+}
+
+TEST_F(ExportDriver, TheVideoQualityAndKeyFramesOfMp4AndWebmAreKeptForTheNextExport) {
+    MakeAnimation(2);
+    CProfile profile(dir.Path("tamblin.ini"));
+    doc.SetExportServices(&progress, nullptr, &compressors, &profile);
+    const auto exportAs = [&](ExportFormat format, int quality, int keyFrames) {
+        dialogs.Then<CExportSettingsDlg>([&, format, quality, keyFrames](CExportSettingsDlg& dlg) {
+            dlg.m_bPathChosen = true;
+            dlg.m_strOutputPath = dir.Path() + "/";
+            dlg.m_nFormat = int(format);
+            dlg.m_nVideoQuality = quality;
+            dlg.m_nKeyFrameEvery = keyFrames;
+        });
+        doc.OnExport();
+    };
+    const auto offered = [&] {
+        std::pair<int, int> seen;
+        dialogs.Then<CExportSettingsDlg>(
+            [&](CExportSettingsDlg& dlg) {
+                seen = {dlg.m_nVideoQuality, dlg.m_nKeyFrameEvery};
+            },
+            IDCANCEL);
+        doc.OnExport();
+        return seen;
+    };
+    EXPECT_EQ(offered(),
+              std::pair(CExportSettingsDlg::kDefaultVideoQuality, CExportSettingsDlg::kDefaultKeyFrameEvery));
+    exportAs(ExportFormat::Mp4Video, 40, 5);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("Untitled.mp4")));
+    EXPECT_EQ(offered(), std::pair(40, 5));
+    // A format without them keeps what was kept.
+    exportAs(ExportFormat::AnimatedGif, 90, 9);
+    EXPECT_EQ(offered(), std::pair(40, 5));
+    exportAs(ExportFormat::WebmVideo, 60, 30);
+    EXPECT_EQ(offered(), std::pair(60, 30));
+    const auto file = ReadBytes(profile.GetPath());
+    EXPECT_EQ(std::string(file.begin(), file.end()),
+              "[Export]\nFolder=" + dir.Path() + "/\nFormat=6\nVideoQuality=60\nVideoKeyFrames=30\n");
+    // Numbers out of range are not offered.
+    WriteBytes(profile.GetPath(), {});
+    profile.WriteProfileSection("Export", {{"VideoQuality", "101"}, {"VideoKeyFrames", "0"}});
+    EXPECT_EQ(offered(),
+              std::pair(CExportSettingsDlg::kDefaultVideoQuality, CExportSettingsDlg::kDefaultKeyFrameEvery));
 }

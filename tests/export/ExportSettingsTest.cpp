@@ -11,6 +11,10 @@ constexpr int kDrawing = int(ExportFormat::DrawingSequence);
 constexpr int kGray = int(ExportFormat::GrayTarga);
 constexpr int kColor = int(ExportFormat::TrueColorTarga);
 constexpr int kAvi = int(ExportFormat::AviVideo);
+constexpr int kPng = int(ExportFormat::PngSequence);
+constexpr int kMp4 = int(ExportFormat::Mp4Video);
+constexpr int kWebm = int(ExportFormat::WebmVideo);
+constexpr int kGif = int(ExportFormat::AnimatedGif);
 
 struct ExportCheck {
     const char* name;
@@ -80,7 +84,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "You should choose a compressor for the Microsoft AVI format\n"
                     "Use the 'Choose codec' button to do so."},
         ExportCheck{"AviLengthStillChecked", true, true, {kLongName, "1", kAvi},
-                    "Please enter no more than 25 characters.", CExportSettingsDlg::Field::SequenceName}),
+                    "Please enter no more than 25 characters.", CExportSettingsDlg::Field::SequenceName},
+        // The newer formats: letters, digits, '-' and '_'; a one-file format needs a name.
+        ExportCheck{"PngDigitsDashUnderscore", true, false, {"walk-2_B", "1", kPng}, ""},
+        ExportCheck{"PngEmptyNamePasses", true, false, {"", "1", kPng}, ""},
+        ExportCheck{"Mp4DigitsDashUnderscore", true, false, {"take_2-final", "1", kMp4}, ""},
+        ExportCheck{"GifNeedsNoCompressor", true, false, {"loop", "1", kGif}, ""},
+        ExportCheck{"Mp4Space", true, true, {"my walk", "1", kMp4},
+                    "Only letters, digits, '-' and '_' are allowed for the name."},
+        ExportCheck{"WebmDot", true, true, {"walk.final", "1", kWebm},
+                    "Only letters, digits, '-' and '_' are allowed for the name."},
+        ExportCheck{"PngSlash", true, true, {"../walk", "1", kPng},
+                    "Only letters, digits, '-' and '_' are allowed for the name."},
+        ExportCheck{"GifAccent", true, true, {"caf\xC3\xA9", "1", kGif},
+                    "Only letters, digits, '-' and '_' are allowed for the name."},
+        ExportCheck{"Mp4EmptyName", true, false, {"", "1", kMp4}, "Please enter a name for the file."},
+        ExportCheck{"GifLengthStillChecked", true, false, {kLongName, "1", kGif},
+                    "Please enter no more than 25 characters.", CExportSettingsDlg::Field::SequenceName},
+        ExportCheck{"WebmStartStillChecked", true, false, {"walk", "x", kWebm}, "Please enter an integer.",
+                    CExportSettingsDlg::Field::StartFrame}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -46,7 +47,10 @@ void TypeInto(QWidget& dialog, const char* edit, const QString& text) {
 }
 
 void Press(QWidget& dialog, const char* button) {
-    QTest::mouseClick(Find<QWidget>(dialog, button), Qt::LeftButton);
+    QWidget* widget = Find<QWidget>(dialog, button);
+    // A radio button takes clicks on its circle and its text only, and short texts end before the middle.
+    const bool radio = qobject_cast<QRadioButton*>(widget) != nullptr;
+    QTest::mouseClick(widget, Qt::LeftButton, {}, radio ? QPoint(8, widget->height() / 2) : QPoint());
 }
 
 QString Text(QWidget& dialog, const char* edit) {
@@ -97,7 +101,11 @@ TEST_F(ExportSettingsWindow, ShowsItsControlsInTemplateOrder) {
     const std::pair<const char*, const char*> radios[] = {{"radio1026", "Vetrin Drawing Sequence"},
                                                           {"radio1027", "Grayscale Targa Sequence"},
                                                           {"radio1030", "Truecolor Targa Sequence"},
-                                                          {"radio1031", "Microsoft Avi Video"}};
+                                                          {"radio1031", "Microsoft Avi Video"},
+                                                          {"radio1048", "PNG Sequence"},
+                                                          {"radio1049", "MP4 Video (H.264, AAC sound)"},
+                                                          {"radio1050", "WebM Video (VP9, Opus sound)"},
+                                                          {"radio1051", "Animated GIF"}};
     for (const auto& [name, text] : radios) {
         EXPECT_EQ(Find<QRadioButton>(d, name)->text(), text);
     }
@@ -115,11 +123,15 @@ TEST_F(ExportSettingsWindow, ShowsItsControlsInTemplateOrder) {
         texts << box->title();
     }
     texts.sort();
-    EXPECT_EQ(texts, (QStringList{"Format", "Sequence", "Sequence Name :", "Start Frame No :"}));
+    EXPECT_EQ(texts, (QStringList{"Format", "Key Frame Every :", "Sequence",
+                                  "Sequence Name :", "Start Frame No :", "Video Quality :"}));
+    EXPECT_EQ(Find<QSpinBox>(d, "spin1052")->value(), 75);
+    EXPECT_EQ(Find<QSpinBox>(d, "spin1053")->value(), 15);
 
     // The focus chain follows the template.
-    const QStringList expected{"button1028", "edit1029",  "edit1024",   "edit1025", "radio1026", "radio1027",
-                               "radio1030",  "radio1031", "button1047", "ok",       "cancel"};
+    const QStringList expected{"button1028", "edit1029",  "edit1024",  "edit1025",  "radio1026", "radio1027",
+                               "radio1030",  "radio1031", "radio1048", "radio1049", "radio1050", "radio1051",
+                               "button1047", "spin1052",  "spin1053",  "ok",        "cancel"};
     QStringList chain;
     QWidget* w = Find<QWidget>(d, "button1028");
     for (int i = 0; i < 60 && chain.size() < expected.size(); ++i, w = w->nextInFocusChain()) {
@@ -133,14 +145,22 @@ TEST_F(ExportSettingsWindow, ShowsItsControlsInTemplateOrder) {
 TEST_F(ExportSettingsWindow, ChooseCodecFollowsTheFormatButtons) {
     ExportSettingsDialog& d = Open();
     auto* codec = Find<QPushButton>(d, "button1047");
-    const std::pair<const char*, bool> clicks[] = {{"radio1031", true},
-                                                   {"radio1027", false},
-                                                   {"radio1031", true},
-                                                   {"radio1030", false},
-                                                   {"radio1026", false}};
-    for (const auto& [radio, enabled] : clicks) {
-        Press(d, radio);
-        EXPECT_EQ(codec->isEnabled(), enabled) << radio;
+    auto* quality = Find<QSpinBox>(d, "spin1052");
+    auto* keyFrames = Find<QSpinBox>(d, "spin1053");
+    EXPECT_FALSE(quality->isEnabled());
+    // Choose Codec for AVI; quality and key frames for MP4 and WebM.
+    const struct {
+        const char* radio;
+        bool codec;
+        bool video;
+    } clicks[] = {{"radio1031", true, false},  {"radio1027", false, false}, {"radio1049", false, true},
+                  {"radio1031", true, false},  {"radio1050", false, true},  {"radio1051", false, false},
+                  {"radio1048", false, false}, {"radio1030", false, false}, {"radio1026", false, false}};
+    for (const auto& c : clicks) {
+        Press(d, c.radio);
+        EXPECT_EQ(codec->isEnabled(), c.codec) << c.radio;
+        EXPECT_EQ(quality->isEnabled(), c.video) << c.radio;
+        EXPECT_EQ(keyFrames->isEnabled(), c.video) << c.radio;
     }
     // Choosing a compressor does not change it.
     Press(d, "radio1031");
@@ -187,6 +207,28 @@ TEST_F(ExportSettingsWindow, ExportNeedsAFolderFirstAndShowsTheChosenOne) {
     EXPECT_EQ(data.m_nStartFrame, 0);
     EXPECT_EQ(data.m_nFormat, int(ExportFormat::AviVideo));
     EXPECT_EQ(data.m_compVars.strCodec, "ffv1");
+}
+
+TEST_F(ExportSettingsWindow, Mp4TakesItsQualityKeyFramesAndAPlainName) {
+    data.m_bPathChosen = true;
+    data.m_strOutputPath = "/anim/";
+    data.m_nVideoQuality = 40;
+    ExportSettingsDialog& d = Open();
+    EXPECT_EQ(Find<QSpinBox>(d, "spin1052")->value(), 40);
+    Press(d, "radio1049");
+    TypeInto(d, "edit1024", "take 2");
+    Press(d, "ok");
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(prompt.Shown(), std::vector<std::string>{CExportSettingsDlg::kNameCharacters});
+    TypeInto(d, "edit1024", "take_2");
+    Find<QSpinBox>(d, "spin1052")->setValue(90);
+    Find<QSpinBox>(d, "spin1053")->setValue(5);
+    Press(d, "ok");
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(data.m_nFormat, int(ExportFormat::Mp4Video));
+    EXPECT_EQ(data.m_strSequenceName, "take_2");
+    EXPECT_EQ(data.m_nVideoQuality, 90);
+    EXPECT_EQ(data.m_nKeyFrameEvery, 5);
 }
 
 TEST_F(ExportSettingsWindow, FieldChecksRefocusTheEdit) {
