@@ -1,5 +1,6 @@
 #include "export/AviReadBack.h"
 #include "export/ExportTestSupport.h"
+#include "support/LoggingPrompt.h"
 #include "support/DocFixture.h"
 #include "support/FakeClock.h"
 #include "support/FakeWaveOut.h"
@@ -25,18 +26,6 @@
 
 namespace {
 
-// Writes every message into the progress record too, so their order against the progress display shows.
-class LoggingPrompt : public ScriptedPrompt {
-public:
-    explicit LoggingPrompt(std::vector<std::string>& log) : m_log(log) {}
-    void Message(const std::string& text) override {
-        m_log.push_back("message " + text);
-        ScriptedPrompt::Message(text);
-    }
-
-private:
-    std::vector<std::string>& m_log;
-};
 
 CompressorChoice Codec(const char* name, int quality = 10000, int keyFrames = 1) {
     CompressorChoice choice;

@@ -1,6 +1,7 @@
 // PNG sequences, MP4, WebM and GIF files written by the export driver, read back with ffprobe and ffmpeg.
 #include "export/AviReadBack.h"
 #include "export/ExportTestSupport.h"
+#include "support/LoggingPrompt.h"
 #include "support/DocFixture.h"
 #include "support/RecordingExportProgress.h"
 
@@ -15,18 +16,6 @@
 
 namespace {
 
-// Records every message in the progress record too, so their order against the progress display shows.
-class LoggingPrompt : public ScriptedPrompt {
-public:
-    explicit LoggingPrompt(std::vector<std::string>& log) : m_log(log) {}
-    void Message(const std::string& text) override {
-        m_log.push_back("message " + text);
-        ScriptedPrompt::Message(text);
-    }
-
-private:
-    std::vector<std::string>& m_log;
-};
 
 constexpr int kSoundRate = 11025;
 constexpr double kToneHz = 440;
