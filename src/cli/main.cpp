@@ -33,7 +33,7 @@ namespace {
     "  info FILE.anm   print the frame count, picture size, current frame and brushes of an animation\n"
 #define TAMBLIN_EXPORT_USAGE \
     "  export FILE.anm --format vdw|gray|color|avi --folder DIR [--name NAME] [--start N]\n" \
-    "                  [--codec NAME] [--quality Q] [--keyframes K] [--sound TRACK.wav]\n" \
+    "                  [--codec NAME] [--quality Q] [--keyframes K] [--sound TRACK]\n" \
     "                  write every frame as a picture sequence (DIR/NAME0001.tga, ...) or one AVI file\n" \
     "                  (DIR/NAME.avi) with the checks and messages of File > Export; the name defaults to\n" \
     "                  the file's name up to its first dot, the start number to 1. For avi, --codec takes\n" \
