@@ -50,7 +50,9 @@ public:
     bool Query(const PcmWaveFormat& format) override {
         return format.IsEightBitMonoPcm() || (format.bitsPerSample == 16 && format.channels <= 2);
     }
-    std::unique_ptr<WaveOut> Open(const PcmWaveFormat&) override { return std::make_unique<ReadingWaveOut>(); }
+    std::unique_ptr<WaveOut> Open(const PcmWaveFormat&) override {
+        return std::make_unique<ReadingWaveOut>();
+    }
 };
 
 // A decoded track may be far longer than its file: a quarter of the run's memory limit is all there is.

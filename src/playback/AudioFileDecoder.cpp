@@ -54,7 +54,8 @@ bool WaveDataCutShort(const std::string& path) {
     RiffReader riff;
     RiffChunk wave;
     RiffChunk data;
-    if (!riff.Open(path) || !riff.FindRiff(FourCC("WAVE"), wave) || !riff.Descend(FourCC("data"), wave, data)) {
+    if (!riff.Open(path) || !riff.FindRiff(FourCC("WAVE"), wave) ||
+        !riff.Descend(FourCC("data"), wave, data)) {
         return false;
     }
     return data.size != 0xFFFFFFFFu && riff.BytesInFile(data) < data.size;
@@ -222,8 +223,8 @@ public:
             av_channel_layout_uninit(&m_d.converterLayout);
             AVChannelLayout outLayout{};
             av_channel_layout_default(&outLayout, m_channels);
-            int err = swr_alloc_set_opts2(&m_d.converter, &outLayout, AV_SAMPLE_FMT_S16, m_rate, &layout, format,
-                                          rate, 0, nullptr);
+            int err = swr_alloc_set_opts2(&m_d.converter, &outLayout, AV_SAMPLE_FMT_S16, m_rate, &layout,
+                                          format, rate, 0, nullptr);
             av_channel_layout_uninit(&outLayout);
             if (err >= 0) {
                 err = swr_init(m_d.converter);
@@ -293,7 +294,8 @@ Result Drain(Decoding& d, Converter& converter) {
         if (err < 0) {
             return Failure(err);
         }
-        const bool damaged = (d.frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 || d.frame->decode_error_flags != 0;
+        const bool damaged =
+            (d.frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 || d.frame->decode_error_flags != 0;
         const Result result = damaged ? Result::Corrupt : converter.Append(*d.frame);
         av_frame_unref(d.frame);
         if (result != Result::Loaded) {
@@ -396,7 +398,8 @@ AudioFileDecoder::Result AudioFileDecoder::Read(const std::string& path, const C
         expected = av_rescale_q(d.format->duration, AVRational{1, AV_TIME_BASE}, perSample);
     }
     if (expected > 0 && std::uint64_t(expected) < kMaxBytes / blockAlign) {
-        const std::uint64_t estimate = (std::uint64_t(expected) + std::uint64_t(expected) / 64 + 8192) * blockAlign;
+        const std::uint64_t estimate =
+            (std::uint64_t(expected) + std::uint64_t(expected) / 64 + 8192) * blockAlign;
         samples.Reserve(std::size_t(std::min<std::uint64_t>(estimate, kMaxBytes)));
     }
 
@@ -446,7 +449,8 @@ AudioFileDecoder::Result AudioFileDecoder::Read(const std::string& path, const C
     const std::int64_t length = std::int64_t(bytes / blockAlign);
     if (std::size_t(index) < declared.size() && declared[std::size_t(index)] > 0) {
         const std::int64_t promised = av_rescale_q(declared[std::size_t(index)], stream.time_base, perSample);
-        const std::int64_t slack = std::max<std::int64_t>(4 * std::max(d.decoder->frame_size, 1152), rate / 10);
+        const std::int64_t slack =
+            std::max<std::int64_t>(4 * std::max(d.decoder->frame_size, 1152), rate / 10);
         if (length + slack < promised) {
             return Result::Corrupt;
         }

@@ -11,7 +11,8 @@ constexpr int kTopUpIntervalMs = 250;
 } // namespace
 
 QtWaveOut::QtWaveOut(const QAudioDevice& device, const QAudioFormat& format, std::size_t aheadBytes)
-    : m_sink(device, format), m_bytesPerSecond(qint64(format.sampleRate()) * std::max(format.bytesPerFrame(), 1)),
+    : m_sink(device, format),
+      m_bytesPerSecond(qint64(format.sampleRate()) * std::max(format.bytesPerFrame(), 1)),
       m_frameBytes(std::max(format.bytesPerFrame(), 1)),
       // The middle of unsigned 8-bit samples; signed ones are silent at 0.
       m_silence(format.sampleFormat() == QAudioFormat::UInt8 ? char(128) : char(0)),

@@ -69,8 +69,9 @@ std::unique_ptr<std::uint8_t[]> PcmRecord(const PcmWaveFormat& format) {
 
 // The level of a 16-bit track mixed down to 8-bit unsigned mono, one byte a sample frame; none for a
 // track of any other kind. False when there is no memory for it.
-bool MakeLevel(const std::uint8_t* format, std::size_t formatBytes, const std::uint8_t* samples, int sampleBytes,
-               const CMemoryGauge* memory, std::unique_ptr<std::uint8_t[]>& level, int& levelBytes) {
+bool MakeLevel(const std::uint8_t* format, std::size_t formatBytes, const std::uint8_t* samples,
+               int sampleBytes, const CMemoryGauge* memory, std::unique_ptr<std::uint8_t[]>& level,
+               int& levelBytes) {
     level.reset();
     levelBytes = 0;
     PcmWaveFormat pcm;
@@ -116,8 +117,11 @@ struct ReadTrack {
 
 // Reads the file as an 8-bit mono WAV file or, when it is none, decodes it; the message of the first
 // failure, or null.
-const char* ReadSound(const std::string& path, WaveMapper* mapper, const CMemoryGauge& memory, ReadTrack& track) {
-    const auto canPlay = [mapper](const PcmWaveFormat& format) { return mapper != nullptr && mapper->Query(format); };
+const char* ReadSound(const std::string& path, WaveMapper* mapper, const CMemoryGauge& memory,
+                      ReadTrack& track) {
+    const auto canPlay = [mapper](const PcmWaveFormat& format) {
+        return mapper != nullptr && mapper->Query(format);
+    };
     WaveFileReader wave;
     switch (wave.Read(path, canPlay, memory)) {
     case WaveFileReader::Result::Loaded:
@@ -161,8 +165,8 @@ const char* ReadSound(const std::string& path, WaveMapper* mapper, const CMemory
     track.formatBytes = PcmWaveFormat::kRecordBytes;
     track.sampleBytes = int(decoder.SampleBytes());
     track.samples = decoder.TakeSamples();
-    if (!track.format || !MakeLevel(track.format.get(), track.formatBytes, track.samples.get(), track.sampleBytes,
-                                    &memory, track.level, track.levelBytes)) {
+    if (!track.format || !MakeLevel(track.format.get(), track.formatBytes, track.samples.get(),
+                                    track.sampleBytes, &memory, track.level, track.levelBytes)) {
         return msg::kNotEnoughMemoryForSound;
     }
     return nullptr;
@@ -222,7 +226,8 @@ void SoundTrack::Release() {
     m_nLevelBytes = 0;
 }
 
-bool SoundTrack::Load(const std::string& path, WaveMapper* mapper, CPrompt& prompt, const CMemoryGauge& memory) {
+bool SoundTrack::Load(const std::string& path, WaveMapper* mapper, CPrompt& prompt,
+                      const CMemoryGauge& memory) {
     const auto refuse = [&](const char* message) {
         prompt.Message(message);
         return false;
@@ -261,6 +266,7 @@ bool SoundTrack::Load(const std::string& path, WaveMapper* mapper, CPrompt& prom
 bool SoundTrack::Install(const std::uint8_t* format, std::size_t formatBytes, const std::uint8_t* samples,
                          int sampleBytes) {
     Release();
+    m_szSoundPath[0] = '\0';
     if (format == nullptr || formatBytes < PcmWaveFormat::kRecordBytes || samples == nullptr ||
         sampleBytes <= 0) {
         return false;

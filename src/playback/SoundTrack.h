@@ -25,7 +25,8 @@ struct SoundPcm {
     std::size_t Frames() const { return BytesPerFrame() > 0 ? bytes / std::size_t(BytesPerFrame()) : 0; }
     // One of the two kinds Audio Load leaves; a track given to Install may be of any other.
     bool IsLoadable() const {
-        return data != nullptr && ((bits == 8 && channels == 1) || (bits == 16 && (channels == 1 || channels == 2)));
+        return data != nullptr &&
+               ((bits == 8 && channels == 1) || (bits == 16 && (channels == 1 || channels == 2)));
     }
 };
 
@@ -39,7 +40,7 @@ public:
     SoundTrack(const SoundTrack&) = delete;
     SoundTrack& operator=(const SoundTrack&) = delete;
 
-    // The path of the loaded track; empty without one.
+    // The path of the file the loaded track came from; empty when none was loaded or it was installed.
     const char* Path() const { return m_szSoundPath; }
     // The Sound switch: 1 while spans may start. Loading leaves it as it is.
     int SoundOn() const { return m_bSoundOn; }
@@ -65,8 +66,9 @@ public:
     // `mapper` opened.
     bool Load(const std::string& path, WaveMapper* mapper, CPrompt& prompt, const CMemoryGauge& memory);
     // Makes the loaded track a copy of a format record (at least its 16 bytes of PCM fields) and of
-    // `sampleBytes` samples, on no device: the timeline and export read it, nothing plays it. False, with
-    // no track left, when the record is too short, there are no samples or there is no memory for them.
+    // `sampleBytes` samples, on no device: the timeline and export read it, nothing plays it (a 16-bit
+    // PCM track gets its level, as a loaded one). False, with no track left, when the record is too short,
+    // there are no samples or there is no memory for them.
     bool Install(const std::uint8_t* format, std::size_t formatBytes, const std::uint8_t* samples,
                  int sampleBytes);
     // Stops the device, closes it and frees the blocks of the track, in that order.

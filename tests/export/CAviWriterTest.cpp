@@ -1,7 +1,7 @@
 // The AVI writer, read back by ffprobe and ffmpeg.
-#include "support/FileSizeLimit.h"
 #include "export/AviReadBack.h"
 #include "support/DocFixture.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedPrompt.h"
 
 #include "export/AviCompressorList.h"

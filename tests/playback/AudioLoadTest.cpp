@@ -123,9 +123,9 @@ TEST_P(LoadChecks, TellTheFirstFailureOrLoadTheTrack) {
         EXPECT_STREQ(doc.Sound().Path(), path.c_str());
         EXPECT_EQ(view.hints, std::vector<int>{HINT_TIMELINE});
         ASSERT_EQ(doc.Sound().SampleBytes(), int(kSamples.size()));
-        EXPECT_EQ(
-            std::vector<std::uint8_t>(doc.Sound().Samples(), doc.Sound().Samples() + doc.Sound().SampleBytes()),
-            kSamples);
+        EXPECT_EQ(std::vector<std::uint8_t>(doc.Sound().Samples(),
+                                            doc.Sound().Samples() + doc.Sound().SampleBytes()),
+                  kSamples);
         // The samples play and export as they stand.
         const SoundPcm pcm = doc.Sound().Pcm();
         EXPECT_EQ(pcm.data, doc.Sound().Samples());

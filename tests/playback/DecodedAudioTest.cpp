@@ -126,7 +126,8 @@ TEST_F(DecodedTrack, SpansCountSampleFramesAndTheLevelMixesTheChannels) {
         }
     }
     DocFields(doc).m_nFrameRate = 25;
-    LoadFile("stereo.wav", RiffBytes().Chunk("fmt ", FmtRecord(1, 2, 8000, 16)).Chunk("data", samples).Form("WAVE"));
+    LoadFile("stereo.wav",
+             RiffBytes().Chunk("fmt ", FmtRecord(1, 2, 8000, 16)).Chunk("data", samples).Form("WAVE"));
     ASSERT_EQ(doc.Sound().Loaded(), 1) << FirstMessage(prompt);
     const SoundPcm pcm = doc.Sound().Pcm();
     ASSERT_EQ(std::vector<std::uint8_t>(pcm.data, pcm.data + pcm.bytes), samples);
@@ -150,12 +151,14 @@ TEST_F(DecodedTrack, InstalledSixteenBitTrackHasItsLevelAndExportsAsItStands) {
         RiffBytes::U16(samples, std::uint16_t(v));
     }
     const std::vector<std::uint8_t> format = FmtRecord(1, 1, 16000, 16);
-    ASSERT_TRUE(DocFields(doc).m_sound.Install(format.data(), format.size(), samples.data(), int(samples.size())));
+    ASSERT_TRUE(
+        DocFields(doc).m_sound.Install(format.data(), format.size(), samples.data(), int(samples.size())));
     const SoundPcm pcm = doc.Sound().Pcm();
     EXPECT_TRUE(pcm.IsLoadable());
     EXPECT_EQ(std::vector<std::uint8_t>(pcm.data, pcm.data + pcm.bytes), samples);
-    EXPECT_EQ(std::vector<std::uint8_t>(doc.Sound().Samples(), doc.Sound().Samples() + doc.Sound().SampleBytes()),
-              (std::vector<std::uint8_t>{255, 0, 128, 129}));
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(doc.Sound().Samples(), doc.Sound().Samples() + doc.Sound().SampleBytes()),
+        (std::vector<std::uint8_t>{255, 0, 128, 129}));
 }
 
 namespace {
@@ -196,8 +199,13 @@ const FailureCase kFailures[] = {
      },
      kCorrupt},
     {"TextCalledMp3", "a.mp3",
+     [](const std::string& p) { WriteBytes(p, std::vector<std::uint8_t>(300, 'x')); }, kCorrupt},
+    {"FloatOfEightBits", "a.wav",
      [](const std::string& p) {
-         WriteBytes(p, std::vector<std::uint8_t>(300, 'x'));
+         WriteBytes(p, RiffBytes()
+                           .Chunk("fmt ", FmtRecord(3, 1, 8000, 8))
+                           .Chunk("data", DistinctSamples(9))
+                           .Form("WAVE"));
      },
      kCorrupt},
     {"NoBytes", "a.flac", [](const std::string& p) { WriteBytes(p, {}); }, kEmpty},
@@ -292,8 +300,10 @@ TEST_P(DecodedTrackExport, AviCarriesSixteenBitSoundAtTheTracksRate) {
     ASSERT_TRUE(driver.Export(settings)) << FirstMessage(prompt);
 
     const std::string avi = dir.Path("walk.avi");
-    EXPECT_EQ(CommandText("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels "
-                          "-of csv=p=0 '" + avi + "'"),
+    EXPECT_EQ(CommandText(
+                  "ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels "
+                  "-of csv=p=0 '" +
+                  avi + "'"),
               "pcm_s16le,44100,2\n");
     EXPECT_TRUE(CommandOutput("ffmpeg -v error -i '" + avi + "' -map 0:a -f s16le -") == Decoded(path, 2));
 }

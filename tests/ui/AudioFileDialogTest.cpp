@@ -6,15 +6,16 @@
 
 #include <QAbstractItemModel>
 #include <QFileDialog>
-#include <QListView>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 TEST(AudioFileDialog, OffersEveryKindOfSoundFileInAnyLetterCase) {
     TempDir dir;
-    for (const char* name : {"a.wav", "B.MP3", "c.Flac", "d.ogg", "e.OPUS", "f.m4a", "g.aac", "notes.txt", "clip.avi"}) {
+    for (const char* name :
+         {"a.wav", "B.MP3", "c.Flac", "d.ogg", "e.OPUS", "f.m4a", "g.aac", "notes.txt", "clip.avi"}) {
         WriteBytes(dir.Path(name), {0});
     }
     QtFileChooser chooser;
@@ -39,7 +40,7 @@ TEST(AudioFileDialog, OffersEveryKindOfSoundFileInAnyLetterCase) {
             names.sort(Qt::CaseInsensitive);
             return names;
         };
-        QTest::qWaitFor([&] { return enabledNames().size() >= 7; }, 3000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return enabledNames().size() >= 7; }, 3000));
         offered = enabledNames();
         // Typed, as a user may: the name is in capitals.
         auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");

@@ -11,11 +11,11 @@
 #include "support/WaveBytes.h"
 
 #include <QCoreApplication>
+#include <QMediaDevices>
+#include <QProcessEnvironment>
 
 #include <algorithm>
 #include <cstdlib>
-#include <QMediaDevices>
-#include <QProcessEnvironment>
 
 namespace {
 
@@ -123,13 +123,16 @@ TEST_F(RealSound, DecodedTracksPlayInTheirOwnFormat) {
     for (const char* name : {"tone.wav", "tone.mp3", "tone.flac"}) {
         SCOPED_TRACE(name);
         const std::string path = dir.Path(name);
-        const std::string make = "ffmpeg -v error -y -f lavfi -i 'aevalsrc=0.8*sin(440*2*PI*t)|0.6*sin(660*2*PI*t)"
-                                 ":s=44100:d=1' '" + path + "'";
+        const std::string make =
+            "ffmpeg -v error -y -f lavfi -i 'aevalsrc=0.8*sin(440*2*PI*t)|0.6*sin(660*2*PI*t)"
+            ":s=44100:d=1' '" +
+            path + "'";
         ASSERT_EQ(std::system(make.c_str()), 0);
         files.Then(path);
         doc.OnAudioLoad();
         ASSERT_EQ(doc.Sound().Loaded(), 1);
-        ASSERT_STREQ(doc.Sound().Path(), path.c_str()) << (prompt.Shown().empty() ? "" : prompt.Shown().front());
+        ASSERT_STREQ(doc.Sound().Path(), path.c_str())
+            << (prompt.Shown().empty() ? "" : prompt.Shown().front());
         ASSERT_EQ(doc.Sound().Pcm().bits, 16);
 
         MonitorRecording monitor(kRate);
