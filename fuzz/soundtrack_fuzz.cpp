@@ -1,9 +1,11 @@
 // Audio Load of a sound track: the bytes are written to a .wav file that SoundTrack::Load reads as the
-// Audio menu does, checking the RIFF form, the "fmt " record and the "data" chunk. A track that loads
-// is then played in spans, on a device that reads every sample it is handed, as a real one would.
+// Audio menu does: an 8-bit mono WAV file through its RIFF form, "fmt " record and "data" chunk, any
+// other file through FFmpeg's decoders. A track that loads is then played in spans, on a device that
+// reads every sample it is handed, as a real one would.
 
 #include "FuzzSupport.h"
 
+#include "framework/MemoryGauge.h"
 #include "playback/SoundTrack.h"
 #include "playback/WaveMapper.h"
 
@@ -45,8 +47,18 @@ private:
 
 class PlayingMapper : public WaveMapper {
 public:
-    bool Query(const PcmWaveFormat& format) override { return format.IsEightBitMonoPcm(); }
-    std::unique_ptr<WaveOut> Open(const PcmWaveFormat&) override { return std::make_unique<ReadingWaveOut>(); }
+    bool Query(const PcmWaveFormat& format) override {
+        return format.IsEightBitMonoPcm() || (format.bitsPerSample == 16 && format.channels <= 2);
+    }
+    std::unique_ptr<WaveOut> Open(const PcmWaveFormat&) override {
+        return std::make_unique<ReadingWaveOut>();
+    }
+};
+
+// A decoded track may be far longer than its file: a quarter of the run's memory limit is all there is.
+class QuarterGauge : public CMemoryGauge {
+public:
+    bool CanAllocate(std::uint64_t bytes) const override { return bytes <= 512u * 1024 * 1024; }
 };
 
 } // namespace
@@ -57,16 +69,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzz::SilentPrompt prompt;
     PlayingMapper mapper;
+    QuarterGauge memory;
     SoundTrack track;
-    if (!track.Load(path, &mapper, prompt, nullptr)) {
+    if (!track.Load(path, &mapper, prompt, memory)) {
         if (track.Loaded() || track.Samples() != nullptr) {
             std::fprintf(stderr, "a failed Audio Load left a track\n");
             std::abort();
         }
         return 0;
     }
-    if (track.SampleBytes() <= 0 || track.FormatBytes() < PcmWaveFormat::kRecordBytes) {
-        std::fprintf(stderr, "Audio Load took a track without samples or format record\n");
+    const SoundPcm pcm = track.Pcm();
+    if (track.SampleBytes() <= 0 || track.FormatBytes() < PcmWaveFormat::kRecordBytes || !pcm.IsLoadable() ||
+        std::size_t(track.SampleBytes()) != pcm.Frames()) {
+        std::fprintf(stderr, "Audio Load took a track without samples, format record or level\n");
         std::abort();
     }
     // Spans at the start, in the middle and past the end, at a slow and a fast frame rate.

@@ -40,7 +40,7 @@ namespace {
 #define TAMBLIN_EXPORT_USAGE                                                                                 \
     "  export FILE.anm --format vdw|gray|color|avi|png|mp4|webm|gif --folder DIR [--name NAME]\n"            \
     "                  [--start N] [--rate F] [--codec NAME] [--quality Q] [--keyframes K]\n"                \
-    "                  [--sound TRACK.wav]\n"                                                                \
+    "                  [--sound TRACK]\n"                                                                \
     "                  write every frame as a picture sequence (DIR/NAME0001.tga, DIR/NAME0001.png, ...)\n"  \
     "                  or one video file (DIR/NAME.avi, .mp4, .webm, .gif) with the checks and messages\n"   \
     "                  of File > Export; the name defaults to the file's name up to its first dot, the\n"    \

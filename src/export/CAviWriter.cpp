@@ -183,7 +183,14 @@ bool CAviWriter::AddSoundTrack(const std::uint8_t* waveFormat, const std::uint8_
     }
     PcmWaveFormat format;
     if (!data || byteCount <= 0 || !PcmWaveFormat::Parse(waveFormat, PcmWaveFormat::kRecordBytes, format) ||
-        !format.IsEightBitMonoPcm()) {
+        format.formatTag != PcmWaveFormat::kPcmTag) {
+        return Fail(AviError::BadFormat);
+    }
+    // 8-bit unsigned mono goes in as it stands; 16-bit signed mono or stereo too.
+    const bool eightBitMono = format.IsEightBitMonoPcm();
+    const bool sixteenBit = format.bitsPerSample == 16 && (format.channels == 1 || format.channels == 2);
+    const int blockAlign = format.channels * format.bitsPerSample / 8;
+    if ((!eightBitMono && !sixteenBit) || byteCount % blockAlign != 0) {
         return Fail(AviError::BadFormat);
     }
     const std::uint32_t rate = format.samplesPerSec;
@@ -198,12 +205,12 @@ bool CAviWriter::AddSoundTrack(const std::uint8_t* waveFormat, const std::uint8_
     s.bSoundAdded = true;
     AVCodecParameters& par = *audio->codecpar;
     par.codec_type = AVMEDIA_TYPE_AUDIO;
-    par.codec_id = AV_CODEC_ID_PCM_U8;
+    par.codec_id = eightBitMono ? AV_CODEC_ID_PCM_U8 : AV_CODEC_ID_PCM_S16LE;
     par.sample_rate = int(rate);
-    av_channel_layout_default(&par.ch_layout, 1);
-    par.bits_per_coded_sample = 8;
-    par.block_align = 1;
-    par.bit_rate = std::int64_t(rate) * 8;
+    av_channel_layout_default(&par.ch_layout, format.channels);
+    par.bits_per_coded_sample = format.bitsPerSample;
+    par.block_align = blockAlign;
+    par.bit_rate = std::int64_t(rate) * 8 * blockAlign;
     audio->time_base = AVRational{1, int(rate)};
     const AVRational sampleTime = audio->time_base;
 
@@ -219,7 +226,7 @@ bool CAviWriter::AddSoundTrack(const std::uint8_t* waveFormat, const std::uint8_
     s.packet->stream_index = audio->index;
     s.packet->pts = 0;
     s.packet->dts = 0;
-    s.packet->duration = byteCount;
+    s.packet->duration = byteCount / blockAlign;
     s.packet->flags |= AV_PKT_FLAG_KEY;
     av_packet_rescale_ts(s.packet, sampleTime, audio->time_base);
     // Written straight through, not interleaved: the whole track stands before the first frame.

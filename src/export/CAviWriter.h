@@ -15,7 +15,7 @@ public:
     enum class AviError : std::uint32_t {
         Unsupported = 0x80044065,        // the encoder cannot take this size or picture format
         ClassNotRegistered = 0x80040154, // no AVI muxer
-        BadFormat = 0x80044066,          // a sound format that is not 8-bit mono PCM
+        BadFormat = 0x80044066,          // a sound format that is neither 8-bit mono nor 16-bit PCM
         Memory = 0x80044067,
         FileRead = 0x8004406D,
         FileWrite = 0x8004406E,    // has no message of its own: "An unknown error has occured with avi file."
@@ -38,10 +38,11 @@ public:
     bool Open(const std::string& fileName, int quality, int frameRate, int width, int height,
               const CompressorChoice& compVars);
 
-    // Adds the whole sound track as an 8-bit PCM audio stream; call at most once, before the first frame.
-    // `waveFormat` is the sound file's "fmt " chunk (at least the 16 bytes of the PCM record; its
-    // samples per second become the stream's rate), `data` holds `byteCount` samples. On failure the error
-    // has been reported, the writer is closed and the result is false.
+    // Adds the whole sound track as a PCM audio stream; call at most once, before the first frame.
+    // `waveFormat` is the track's format record (at least the 16 bytes of the PCM record; its samples per
+    // second become the stream's rate): 8-bit unsigned mono, or 16-bit signed little-endian mono or
+    // stereo. `data` holds `byteCount` bytes of whole sample frames. On failure the error has been
+    // reported, the writer is closed and the result is false.
     bool AddSoundTrack(const std::uint8_t* waveFormat, const std::uint8_t* data, int byteCount);
 
     // Writes video frame `index` (0, 1, 2, ...) from `bgr`: width x height pixels of 3 bytes (blue, green,

@@ -130,8 +130,9 @@ bool CExportDriver::ExportAvi(CExportSettingsDlg& settings) {
     // A track that cannot be added has been reported and has closed the writer; the first frame then
     // fails on the closed writer.
     const SoundTrack& sound = m_doc.Sound();
-    if (sound.Loaded() && sound.FormatRecord() && sound.Samples()) {
-        avi.AddSoundTrack(sound.FormatRecord(), sound.Samples(), sound.SampleBytes());
+    const SoundPcm pcm = sound.Pcm();
+    if (sound.Loaded() && sound.FormatRecord() && pcm.data) {
+        avi.AddSoundTrack(sound.FormatRecord(), pcm.data, int(pcm.bytes));
     }
 
     // One picture buffer for the whole export.

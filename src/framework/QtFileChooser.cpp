@@ -26,7 +26,8 @@ std::optional<std::string> QtFileChooser::ChooseSavePath(const std::string& sugg
 
 std::optional<std::string> QtFileChooser::ChooseAudioPath() {
     // Qt takes a filter's patterns from the parentheses at its end, so the name carries no trailing space.
-    QFileDialog dialog(m_parent, "Select an audio file", QString(), "Audio Files (*.wav)");
+    QFileDialog dialog(m_parent, "Select an audio file", QString(),
+                       "Audio Files (*.wav *.mp3 *.flac *.ogg *.opus *.m4a *.aac)");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -26,8 +26,8 @@ void COrvaneDoc::OnAudioLoad() {
     if (!path) {
         return;
     }
-    // The timeline drops the old track while the file is read, and shows the new one once it is loaded.
-    if (m_sound->Load(*path, m_pWaveMapper, Prompt(), [this] { UpdateAllViews(HINT_TIMELINE); })) {
+    // The old track stays, playing, until the new one is loaded; then the timeline shows the new one.
+    if (m_sound->Load(*path, m_pWaveMapper, Prompt(), Memory())) {
         UpdateAllViews(HINT_TIMELINE);
     }
 }

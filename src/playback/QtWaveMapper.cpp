@@ -9,16 +9,19 @@
 
 namespace {
 
-// Unsigned 8-bit mono at the track's rate; nothing for a rate Qt cannot hold.
+// Unsigned 8-bit mono or signed 16-bit mono or stereo at the track's rate, as the track holds its
+// samples; the sound server converts them for the device. Nothing for a format Qt cannot hold.
 std::optional<QAudioFormat> SinkFormat(const PcmWaveFormat& format) {
-    if (!format.IsEightBitMonoPcm() || format.samplesPerSec == 0 ||
+    const bool sixteenBit = format.formatTag == PcmWaveFormat::kPcmTag && format.bitsPerSample == 16 &&
+                            (format.channels == 1 || format.channels == 2);
+    if ((!format.IsEightBitMonoPcm() && !sixteenBit) || format.samplesPerSec == 0 ||
         format.samplesPerSec > unsigned(INT_MAX)) {
         return std::nullopt;
     }
     QAudioFormat sink;
     sink.setSampleRate(int(format.samplesPerSec));
-    sink.setChannelCount(1);
-    sink.setSampleFormat(QAudioFormat::UInt8);
+    sink.setChannelCount(format.channels);
+    sink.setSampleFormat(sixteenBit ? QAudioFormat::Int16 : QAudioFormat::UInt8);
     return sink;
 }
 

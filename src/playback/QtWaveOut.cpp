@@ -7,13 +7,16 @@
 namespace {
 
 constexpr int kTopUpIntervalMs = 250;
-constexpr char kSilence = char(128); // the middle of unsigned 8-bit samples
 
 } // namespace
 
 QtWaveOut::QtWaveOut(const QAudioDevice& device, const QAudioFormat& format, std::size_t aheadBytes)
-    : m_sink(device, format), m_rate(format.sampleRate()),
-      m_aheadBytes(std::max<std::size_t>(aheadBytes, 1)) {
+    : m_sink(device, format),
+      m_bytesPerSecond(qint64(format.sampleRate()) * std::max(format.bytesPerFrame(), 1)),
+      m_frameBytes(std::max(format.bytesPerFrame(), 1)),
+      // The middle of unsigned 8-bit samples; signed ones are silent at 0.
+      m_silence(format.sampleFormat() == QAudioFormat::UInt8 ? char(128) : char(0)),
+      m_aheadBytes(std::max<std::size_t>(aheadBytes, std::size_t(m_frameBytes))) {
     m_topUp.setInterval(kTopUpIntervalMs);
     QObject::connect(&m_topUp, &QTimer::timeout, &m_topUp, [this] { TopUp(); });
 }
@@ -58,7 +61,7 @@ bool QtWaveOut::Write(const WaveHeader& header) {
     // The server starts a stream once its buffer is full: silence after a short span starts it now.
     const qint64 buffer = m_sink.bufferSize();
     if (m_pendingBytes == 0 && m_written < buffer) {
-        const QByteArray silence(int(buffer - m_written), kSilence);
+        const QByteArray silence(int((buffer - m_written) / m_frameBytes * m_frameBytes), m_silence);
         m_stream->write(silence);
     }
     if (m_pendingBytes > 0) {
@@ -72,9 +75,9 @@ bool QtWaveOut::TopUp() {
         m_topUp.stop();
         return true;
     }
-    const qint64 played = m_sinceStart.elapsed() * m_rate / 1000;
+    const qint64 played = m_sinceStart.elapsed() * m_bytesPerSecond / 1000;
     const qint64 queued = std::max<qint64>(m_written - played, 0);
-    const qint64 room = qint64(m_aheadBytes) - queued;
+    const qint64 room = (qint64(m_aheadBytes) - queued) / m_frameBytes * m_frameBytes;
     if (room <= 0) {
         return true;
     }

@@ -10,7 +10,8 @@
 
 #include <cstddef>
 
-// A wave output device on the sound server: a QAudioSink for 8-bit unsigned mono at the track's rate.
+// A wave output device on the sound server: a QAudioSink in the track's format (8-bit unsigned mono, or
+// 16-bit signed mono or stereo) at its rate.
 //
 // Each span is handed to the server as a whole when it is written, as a wave device takes its buffer,
 // so it plays on while playback busy-waits between frames without taking events. Only a span longer
@@ -34,7 +35,9 @@ private:
     bool TopUp();
 
     QAudioSink m_sink;
-    int m_rate;
+    qint64 m_bytesPerSecond;
+    int m_frameBytes; // what the server takes only whole of: one sample of each channel
+    char m_silence;
     std::size_t m_aheadBytes;
     QIODevice* m_stream = nullptr; // the sink's input while a span plays; owned by the sink
     const WaveHeader* m_prepared = nullptr;

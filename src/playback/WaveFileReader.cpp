@@ -1,6 +1,7 @@
 #include "WaveFileReader.h"
 
 #include "RiffReader.h"
+#include "framework/MemoryGauge.h"
 
 #include <climits>
 #include <new>
@@ -23,7 +24,8 @@ std::unique_ptr<std::uint8_t[]> ReadWhole(RiffReader& riff, const RiffChunk& chu
 } // namespace
 
 WaveFileReader::Result WaveFileReader::Read(const std::string& path,
-                                            const std::function<bool(const PcmWaveFormat&)>& canPlay) {
+                                            const std::function<bool(const PcmWaveFormat&)>& canPlay,
+                                            const CMemoryGauge& memory) {
     RiffReader riff;
     if (!riff.Open(path)) {
         return Result::CannotOpen;
@@ -59,6 +61,13 @@ WaveFileReader::Result WaveFileReader::Read(const std::string& path,
     // The sample count is a signed int everywhere else.
     if (data.size > std::uint32_t(INT_MAX)) {
         return Result::Corrupt;
+    }
+    // A chunk cut short is corrupt before it is too long for the memory.
+    if (riff.BytesInFile(data) < data.size) {
+        return Result::Corrupt;
+    }
+    if (!memory.CanAllocate(data.size)) {
+        return Result::NoMemory;
     }
     m_samples = ReadWhole(riff, data);
     if (!m_samples) {

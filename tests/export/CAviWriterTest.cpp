@@ -1,7 +1,7 @@
 // The AVI writer, read back by ffprobe and ffmpeg.
-#include "support/FileSizeLimit.h"
 #include "export/AviReadBack.h"
 #include "support/DocFixture.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedPrompt.h"
 
 #include "export/AviCompressorList.h"
@@ -285,23 +285,53 @@ TEST_F(AviWriter, SoundTrackGoesInWholeBeforeTheFirstFrame) {
     EXPECT_LT(video, bytes.size());
 }
 
-TEST_F(AviWriter, SoundTrackThatIsNotEightBitMonoPcmClosesTheWriter) {
+TEST_F(AviWriter, SixteenBitSoundGoesInAsItStands) {
+    for (const int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        // Left and right differ, and every sample's two bytes too, so a swap shows.
+        std::vector<std::uint8_t> track(4 * 2501);
+        for (std::size_t k = 0; k < track.size(); ++k) {
+            track[k] = std::uint8_t(k * 37 + k / 256);
+        }
+        const std::string path = dir.Path("sound16.avi");
+        {
+            CAviWriter writer(prompt);
+            ASSERT_TRUE(writer.Open(path, 7500, 25, 32, 16, Codec("ffv1")));
+            ASSERT_TRUE(writer.AddSoundTrack(WaveFormat(1, channels, 44100, 16).data(), track.data(),
+                                             int(track.size())));
+            ASSERT_TRUE(writer.WriteFrame(0, ColourPicture(32, 16, 0).data()));
+        }
+        EXPECT_TRUE(prompt.Shown().empty());
+        const auto streams = ProbeStreams(path);
+        ASSERT_EQ(streams.size(), 2u);
+        EXPECT_EQ(streams[1].at("codec_name"), "pcm_s16le");
+        EXPECT_EQ(streams[1].at("sample_rate"), "44100");
+        EXPECT_EQ(streams[1].at("channels"), std::to_string(channels));
+        const std::string audio = RunCommand("ffmpeg -v error -i '" + path + "' -map 0:a -f s16le -");
+        EXPECT_EQ(std::vector<std::uint8_t>(audio.begin(), audio.end()), track);
+    }
+}
+
+TEST_F(AviWriter, SoundTrackOfAnotherKindClosesTheWriter) {
     const std::vector<std::uint8_t> track(100, 128);
     const struct {
         const char* what;
         std::vector<std::uint8_t> format;
+        int bytes;
     } cases[] = {
-        {"stereo", WaveFormat(1, 2, 11025, 8)},
-        {"16-bit", WaveFormat(1, 1, 11025, 16)},
-        {"not PCM", WaveFormat(3, 1, 11025, 8)},
-        {"no rate", WaveFormat(1, 1, 0, 8)},
+        {"8-bit stereo", WaveFormat(1, 2, 11025, 8), 100},
+        {"24-bit", WaveFormat(1, 1, 11025, 24), 99},
+        {"16-bit, three channels", WaveFormat(1, 3, 11025, 16), 96},
+        {"16-bit stereo, half a sample frame over", WaveFormat(1, 2, 11025, 16), 98},
+        {"not PCM", WaveFormat(3, 1, 11025, 8), 100},
+        {"no rate", WaveFormat(1, 1, 0, 8), 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         prompt.Clear();
         CAviWriter writer(prompt);
         ASSERT_TRUE(writer.Open(dir.Path("bad-sound.avi"), 7500, 25, 32, 16, Codec("ffv1")));
-        EXPECT_FALSE(writer.AddSoundTrack(c.format.data(), track.data(), int(track.size())));
+        EXPECT_FALSE(writer.AddSoundTrack(c.format.data(), track.data(), c.bytes));
         EXPECT_EQ(prompt.Shown(), std::vector<std::string>{kBadFormat});
         EXPECT_FALSE(writer.WriteFrame(0, ColourPicture(32, 16, 0).data()));
         EXPECT_TRUE(writer.Close());

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -288,6 +289,26 @@ TEST_F(ExportCli, AviWithASoundTrackLoadedAsAudioLoadDoes) {
         EXPECT_EQ(bad.err, c.err);
         EXPECT_TRUE(OutFiles().empty());
     }
+}
+
+TEST_F(ExportCli, AviWithAnMp3TrackCarriesItAsSixteenBitPcm) {
+    const std::string track = dir.Path("voice.mp3");
+    const std::string make =
+        "ffmpeg -v error -y -f lavfi -i 'aevalsrc=0.5*sin(440*2*PI*t)|0.3*sin(660*2*PI*t)"
+        ":s=22050:d=0.5' '" +
+        track + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    const Result r =
+        Cli("export " + anm + " --format avi --folder " + out + " --codec ffv1 --sound " + track);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string avi = out + "/walk.avi";
+    EXPECT_EQ(CommandText(
+                  "ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels "
+                  "-of csv=p=0 '" +
+                  avi + "'"),
+              "pcm_s16le,22050,2\n");
+    EXPECT_TRUE(CommandOutput("ffmpeg -v error -i '" + avi + "' -map 0:a -f s16le -") ==
+                CommandOutput("ffmpeg -v error -i '" + track + "' -f s16le -"));
 }
 
 TEST_F(ExportCli, CodecsListsTheChoosersEncodersMicrosoftVideo1First) {

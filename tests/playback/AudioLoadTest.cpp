@@ -1,4 +1,5 @@
-// Audio Load: the checks of a WAV file in order, with their messages, and what a load leaves behind.
+// Audio Load of 8-bit mono WAV files: the checks in order, with their messages, and what a load leaves
+// behind. Files of any other kind are FFmpeg's to decode (DecodedAudioTest).
 #include "PlaybackFixture.h"
 
 #include "framework/CommandIds.h"
@@ -11,10 +12,7 @@ namespace {
 constexpr const char* kLoaded = "";
 constexpr const char* kBadExtension = "Invalid Audio File extension";
 constexpr const char* kCannotOpen = "Could not open audio file!";
-constexpr const char* kNotWave = "Incorrect audio file format!";
 constexpr const char* kCorrupt = "Corrupt audio file!";
-constexpr const char* kUnsupported =
-    "Unsupported audio file!\n(8bit Mono PCM or Radio Quality in Sound Recorder Supported)";
 constexpr const char* kNoDevice = "There are no audio devices to play this sound!";
 constexpr const char* kEmpty = "Empty audio file!";
 constexpr const char* kDeviceWontOpen = "Could not open the audio device!";
@@ -55,12 +53,13 @@ const LoadCase kLoadCases[] = {
     {"ExtensionInMixedCase", "sine.Wav", [] { return Wav(FmtRecord(1, 1, 8000, 8)); }, kLoaded},
     {"OtherExtension", "a.wave", [] { return Wav(FmtRecord(1, 1, 8000, 8)); }, kBadExtension},
     {"MissingFile", "gone.wav", nullptr, kCannotOpen},
-    {"EmptyFile", "a.wav", [] { return std::vector<std::uint8_t>{}; }, kNotWave},
+    // Not 8-bit mono WAV files: FFmpeg finds nothing in them.
+    {"EmptyFile", "a.wav", [] { return std::vector<std::uint8_t>{}; }, kEmpty},
     {"NotRiff", "a.wav",
-     [] { return std::vector<std::uint8_t>{'R', 'I', 'F', 'X', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}; }, kNotWave},
+     [] { return std::vector<std::uint8_t>{'R', 'I', 'F', 'X', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}; }, kCorrupt},
     {"RiffOfAnotherForm", "a.wav",
      [] { return RiffBytes().Chunk("fmt ", FmtRecord(1, 1, 8000, 8)).Chunk("data", kSamples).Form("AVI "); },
-     kNotWave},
+     kCorrupt},
     {"NoFormat", "a.wav", [] { return RiffBytes().Chunk("data", kSamples).Form("WAVE"); }, kCorrupt},
     {"FormatShorterThanThePcmRecord", "a.wav",
      [] {
@@ -76,12 +75,7 @@ const LoadCase kLoadCases[] = {
          return file;
      },
      kCorrupt},
-    {"Stereo", "a.wav", [] { return Wav(FmtRecord(1, 2, 8000, 8)); }, kUnsupported},
-    {"SixteenBit", "a.wav", [] { return Wav(FmtRecord(1, 1, 8000, 16)); }, kUnsupported},
-    {"NotPcm", "a.wav", [] { return Wav(FmtRecord(3, 1, 8000, 8)); }, kUnsupported},
     {"NoDevice", "a.wav", [] { return Wav(FmtRecord(1, 1, 8000, 8)); }, kNoDevice, false},
-    {"UnsupportedIsToldBeforeNoDevice", "a.wav", [] { return Wav(FmtRecord(1, 2, 8000, 8)); }, kUnsupported,
-     false},
     {"NoData", "a.wav", [] { return RiffBytes().Chunk("fmt ", FmtRecord(1, 1, 8000, 8)).Form("WAVE"); },
      kCorrupt},
     {"EmptyData", "a.wav", [] { return Wav(FmtRecord(1, 1, 8000, 8), {}); }, kEmpty},
@@ -123,23 +117,30 @@ TEST_P(LoadChecks, TellTheFirstFailureOrLoadTheTrack) {
     doc.OnAudioLoad();
 
     EXPECT_EQ(files.AudioAsked(), 1);
-    EXPECT_STREQ(doc.Sound().Path(), path.c_str());
     if (*c.message == '\0') {
         EXPECT_TRUE(prompt.Shown().empty()) << prompt.Shown().front();
         EXPECT_EQ(doc.Sound().Loaded(), 1);
-        EXPECT_EQ(view.hints, (std::vector<int>{HINT_TIMELINE, HINT_TIMELINE})); // unloaded, then loaded
+        EXPECT_STREQ(doc.Sound().Path(), path.c_str());
+        EXPECT_EQ(view.hints, std::vector<int>{HINT_TIMELINE});
         ASSERT_EQ(doc.Sound().SampleBytes(), int(kSamples.size()));
-        EXPECT_EQ(
-            std::vector<std::uint8_t>(doc.Sound().Samples(), doc.Sound().Samples() + doc.Sound().SampleBytes()),
-            kSamples);
+        EXPECT_EQ(std::vector<std::uint8_t>(doc.Sound().Samples(),
+                                            doc.Sound().Samples() + doc.Sound().SampleBytes()),
+                  kSamples);
+        // The samples play and export as they stand.
+        const SoundPcm pcm = doc.Sound().Pcm();
+        EXPECT_EQ(pcm.data, doc.Sound().Samples());
+        EXPECT_EQ(pcm.bytes, kSamples.size());
+        EXPECT_EQ(std::make_pair(pcm.bits, pcm.channels), std::make_pair(8, 1));
         ASSERT_EQ(waveOut.queried.size(), 1u);
         EXPECT_EQ(doc.Sound().GetSoundRate(), int(waveOut.queried[0].samplesPerSec));
+        EXPECT_EQ(pcm.rate, doc.Sound().GetSoundRate());
         EXPECT_EQ(waveOut.log->devicesOpen, 1);
     } else {
         EXPECT_EQ(prompt.Shown(), std::vector<std::string>{c.message});
         EXPECT_EQ(doc.Sound().Loaded(), 0);
+        EXPECT_STREQ(doc.Sound().Path(), "");
         EXPECT_EQ(doc.Sound().GetSoundRate(), -1);
-        EXPECT_EQ(view.hints, std::vector<int>{HINT_TIMELINE});
+        EXPECT_TRUE(view.hints.empty());
         EXPECT_EQ(waveOut.log->devicesOpen, 0);
     }
 }
@@ -185,7 +186,7 @@ TEST_F(AudioLoad, CancelLeavesTheTrackAsItWas) {
     EXPECT_EQ(waveOut.log->devicesOpen, 1);
 }
 
-TEST_F(AudioLoad, SecondFileReplacesTheFirstAfterItsDeviceStops) {
+TEST_F(AudioLoad, SecondFileReplacesTheFirstOnceItsDeviceIsOpen) {
     ASSERT_TRUE(LoadTrack(8000, 8000));
     doc.PlaySoundSpan(0, 25); // the first device is playing from the first block
     waveOut.log->calls.clear();
@@ -194,23 +195,9 @@ TEST_F(AudioLoad, SecondFileReplacesTheFirstAfterItsDeviceStops) {
     ASSERT_EQ(doc.Sound().Loaded(), 1);
     EXPECT_EQ(doc.Sound().GetSoundRate(), 11025);
     EXPECT_EQ(doc.Sound().SampleBytes(), 500);
-    EXPECT_EQ(waveOut.log->calls, (std::vector<std::string>{"query", "reset", "unprepare", "close", "open"}));
+    // The old device stops before its block goes.
+    EXPECT_EQ(waveOut.log->calls, (std::vector<std::string>{"query", "open", "reset", "unprepare", "close"}));
     EXPECT_EQ(waveOut.log->devicesOpen, 1);
-}
-
-TEST_F(AudioLoad, FailedSecondLoadLeavesNoTrackAndNoPlayingDevice) {
-    ASSERT_TRUE(LoadTrack(8000, 8000));
-    doc.PlaySoundSpan(0, 25);
-    LoadFile("broken.wav", RiffBytes().Chunk("data", kSamples).Form("WAVE"));
-
-    EXPECT_EQ(prompt.Shown(), std::vector<std::string>{kCorrupt});
-    EXPECT_EQ(doc.Sound().Loaded(), 0);
-    EXPECT_EQ(doc.Sound().Samples(), nullptr);
-    EXPECT_EQ(waveOut.log->devicesOpen, 0);
-    EXPECT_EQ(std::count(waveOut.log->calls.begin(), waveOut.log->calls.end(), "close while playing"), 0);
-    const std::size_t writes = waveOut.log->spans.size();
-    doc.PlaySoundSpan(0, 1);
-    EXPECT_EQ(waveOut.log->spans.size(), writes);
 }
 
 TEST_F(AudioLoad, TrackOutlivesNewAndOpen) {

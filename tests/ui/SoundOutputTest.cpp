@@ -14,6 +14,9 @@
 #include <QMediaDevices>
 #include <QProcessEnvironment>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 constexpr int kRate = 8000; // the null sink's rate
@@ -113,6 +116,43 @@ TEST_F(RealSound, SpanLongerThanTheServerTakesAtOnceIsToppedUp) {
     ASSERT_TRUE(device.Write(header));
     const auto sounded = MonitorRecording::Sounded(recording.StopAfter(2200));
     EXPECT_EQ(sounded, track);
+}
+
+TEST_F(RealSound, DecodedTracksPlayInTheirOwnFormat) {
+    // A second of a loud tone, 16-bit stereo at 44100 Hz; the server converts it for its 8000 Hz sink.
+    for (const char* name : {"tone.wav", "tone.mp3", "tone.flac"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.Path(name);
+        const std::string make =
+            "ffmpeg -v error -y -f lavfi -i 'aevalsrc=0.8*sin(440*2*PI*t)|0.6*sin(660*2*PI*t)"
+            ":s=44100:d=1' '" +
+            path + "'";
+        ASSERT_EQ(std::system(make.c_str()), 0);
+        files.Then(path);
+        doc.OnAudioLoad();
+        ASSERT_EQ(doc.Sound().Loaded(), 1);
+        ASSERT_STREQ(doc.Sound().Path(), path.c_str())
+            << (prompt.Shown().empty() ? "" : prompt.Shown().front());
+        ASSERT_EQ(doc.Sound().Pcm().bits, 16);
+
+        MonitorRecording monitor(kRate);
+        ASSERT_TRUE(monitor.Started());
+        doc.PlaySoundSpan(5, 10); // 0.4 s from 0.2 s on
+        const std::vector<std::uint8_t> recorded = monitor.StopAfter(900);
+        // From the first to the last sample clearly off silence: the span's length, loud.
+        const auto loud = [](std::uint8_t s) { return std::abs(int(s) - MonitorRecording::kSilence) > 8; };
+        const auto first = std::find_if(recorded.begin(), recorded.end(), loud);
+        const auto last = std::find_if(recorded.rbegin(), recorded.rend(), loud);
+        ASSERT_NE(first, recorded.end()) << "silent";
+        const long length = long(last.base() - first);
+        EXPECT_GT(length, kRate * 4 / 10 * 95 / 100);
+        EXPECT_LT(length, kRate * 4 / 10 * 105 / 100);
+        int peak = 0;
+        for (auto s = first; s != last.base(); ++s) {
+            peak = std::max(peak, std::abs(int(*s) - MonitorRecording::kSilence));
+        }
+        EXPECT_GT(peak, 50);
+    }
 }
 
 TEST(NoSoundServer, LoadRefusesWithTheDeviceMessage) {
