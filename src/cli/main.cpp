@@ -5,6 +5,8 @@
 #include "export/CExportDriver.h"
 #include "export/CExportSettingsDlg.h"
 #include "export/ConsoleExportProgress.h"
+#include "export/ExportFrames.h"
+#include "framework/Messages.h"
 #include "export/VideoWriter.h"
 #include "framework/CArchive.h"
 #include "framework/CDocument.h"
@@ -83,16 +85,80 @@ bool IsHelp(const char* arg) {
 }
 
 // Reads an animation file through the program's own open step, so a file the program refuses gives
-// the same message here; keeps the records as the file holds them.
+// the same message here; one frame at a time, so memory does not grow with the frame count.
 class AnimationInfo : public CDocument {
 public:
     SerializeStatus Serialize(CArchive& ar) override {
-        return ar.IsLoading() ? ReadAnimation(ar, Memory(), m_staged) : SerializeStatus::BadFormat;
+        if (!ar.IsLoading()) {
+            return SerializeStatus::BadFormat;
+        }
+        AnimationStream stream(ar);
+        SerializeStatus status = stream.Start();
+        while (status == SerializeStatus::Done && stream.FramesRead() < stream.Header().frameCount) {
+            status = stream.ReadFrame();
+        }
+        m_header = stream.Header();
+        return status == SerializeStatus::Done ? stream.ReadBrushes(m_brushes) : status;
     }
-    const StagedAnimation& Staged() const { return m_staged; }
+    const AnimationHeader& Header() const { return m_header; }
+    const BrushRecord (&Brushes() const)[StagedAnimation::kBrushCount] { return m_brushes; }
 
 private:
-    StagedAnimation m_staged;
+    AnimationHeader m_header;
+    BrushRecord m_brushes[StagedAnimation::kBrushCount];
+};
+
+// The frames of an animation file for an export, read one at a time with Open's checks: a record that
+// turns out bad stops the export there with Open's message, the files written staying.
+class StreamedFrames : public ExportFrames {
+public:
+    ~StreamedFrames() override {
+        m_stream.reset();
+        m_archive.reset();
+        if (m_file != nullptr) {
+            std::fclose(m_file);
+        }
+    }
+    // Opens the file and reads its header; tells why not.
+    bool Open(const std::string& path, CPrompt& prompt) {
+        m_file = CDocument::OpenForReading(path);
+        if (m_file == nullptr) {
+            prompt.Message(msg::kFailedToOpenDocument);
+            return false;
+        }
+        m_archive = std::make_unique<CArchive>(m_file, CArchive::Mode::Load);
+        m_stream = std::make_unique<AnimationStream>(*m_archive);
+        const SerializeStatus status = m_stream->Start();
+        if (status != SerializeStatus::Done) {
+            prompt.Message(CDocument::ReadFailureText(status));
+            return false;
+        }
+        return true;
+    }
+    int Count() const override { return m_stream->Header().frameCount; }
+    int Width() const override { return m_stream->Header().width; }
+    int Height() const override { return m_stream->Header().height; }
+    const Frame* At(int) override {
+        m_status = m_stream->ReadFrame();
+        return m_status == SerializeStatus::Done ? &m_stream->Current() : nullptr;
+    }
+    std::string Failure() const override { return CDocument::ReadFailureText(m_status); }
+    // After the last frame: the brush records, which Open checks too.
+    bool Finish(CPrompt& prompt) {
+        BrushRecord brushes[StagedAnimation::kBrushCount];
+        m_status = m_stream->ReadBrushes(brushes);
+        if (m_status != SerializeStatus::Done) {
+            prompt.Message(Failure());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::FILE* m_file = nullptr;
+    std::unique_ptr<CArchive> m_archive;
+    std::unique_ptr<AnimationStream> m_stream;
+    SerializeStatus m_status = SerializeStatus::Done;
 };
 
 int Info(const char* path) {
@@ -100,7 +166,7 @@ int Info(const char* path) {
     if (!info.OnOpenDocument(path)) {
         return 1;
     }
-    const AnimationHeader& h = info.Staged().header;
+    const AnimationHeader& h = info.Header();
     std::printf("frames: %d\n", h.frameCount);
     std::printf("size: %dx%d\n", h.width, h.height);
     std::printf("current: %d\n", h.currentFrame);
@@ -108,7 +174,7 @@ int Info(const char* path) {
     std::printf("brush: %d\n", h.brush);
     std::printf("eraser brush: %d\n", h.eraserBrush);
     std::string brushes;
-    for (const BrushRecord& brush : info.Staged().brushes) {
+    for (const BrushRecord& brush : info.Brushes()) {
         // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) of the one-expression form at -O3.
         brushes += brushes.empty() ? "" : " ";
         brushes += std::to_string(brush.size);
@@ -278,10 +344,14 @@ int Export(int argc, char** argv) {
     SilentWaveMapper waves;
     SteadyClock clock;
     NoEvents events;
+    // The frames are read one at a time as they are written; the document gives the title, the
+    // rate and the sound track.
     COrvaneDoc doc; // messages go to standard error
-    if (!doc.OpenDocumentFile(file)) {
+    StreamedFrames frames;
+    if (!frames.Open(file, doc.Prompt())) {
         return 1;
     }
+    doc.SetPathName(file);
     // The rate goes where Frame Settings puts it; the file holds none.
     doc.SetPlaybackSettings(rate, doc.ShowEveryFrame());
     if (options.count("--sound") != 0) {
@@ -330,9 +400,12 @@ int Export(int argc, char** argv) {
     interrupt.sa_flags = SA_RESETHAND | SA_RESTART;
     sigaction(SIGINT, &interrupt, nullptr);
     ConsoleExportProgress progress(stderr, &g_interrupted);
-    CExportDriver driver(doc, progress, nullptr, nullptr);
+    CExportDriver driver(doc, progress, nullptr, nullptr, nullptr, &frames);
     const bool written = driver.Export(settings);
-    return written ? 0 : driver.Cancelled() ? kInterrupted : 1;
+    if (driver.Cancelled()) {
+        return kInterrupted;
+    }
+    return written && frames.Finish(doc.Prompt()) ? 0 : 1;
 }
 
 constexpr int kMaxDimension = 10000;

@@ -28,6 +28,16 @@ bool IsValid(const AnimationHeader& h) {
            IsBrushIndex(h.brush) && IsBrushIndex(h.eraserBrush);
 }
 
+SerializeStatus ReadBrushRecords(CArchive& ar, BrushRecord (&brushes)[StagedAnimation::kBrushCount]) {
+    for (BrushRecord& brush : brushes) {
+        if (!ar.ReadInt32(brush.size) || !ar.ReadInt32(brush.hardness) || brush.size < 2 || brush.size > 40 ||
+            brush.hardness < 0 || brush.hardness > 100) {
+            return SerializeStatus::BadFormat;
+        }
+    }
+    return SerializeStatus::Done;
+}
+
 } // namespace
 
 SerializeStatus ReadAnimation(CArchive& ar, const CMemoryGauge& memory, StagedAnimation& out) {
@@ -52,11 +62,27 @@ SerializeStatus ReadAnimation(CArchive& ar, const CMemoryGauge& memory, StagedAn
             return status;
         }
     }
-    for (BrushRecord& brush : out.brushes) {
-        if (!ar.ReadInt32(brush.size) || !ar.ReadInt32(brush.hardness) || brush.size < 2 || brush.size > 40 ||
-            brush.hardness < 0 || brush.hardness > 100) {
-            return SerializeStatus::BadFormat;
-        }
+    return ReadBrushRecords(ar, out.brushes);
+}
+
+SerializeStatus AnimationStream::Start() {
+    if (!ReadHeader(m_ar, m_header) || !IsValid(m_header)) {
+        return SerializeStatus::BadFormat;
     }
-    return SerializeStatus::Done;
+    return m_frame.Create(m_header.width, m_header.height) ? SerializeStatus::Done : SerializeStatus::OutOfMemory;
+}
+
+SerializeStatus AnimationStream::ReadFrame() {
+    if (m_nRead >= m_header.frameCount) {
+        return SerializeStatus::BadFormat;
+    }
+    const SerializeStatus status = m_frame.Serialize(m_ar);
+    if (status == SerializeStatus::Done) {
+        ++m_nRead;
+    }
+    return status;
+}
+
+SerializeStatus AnimationStream::ReadBrushes(BrushRecord (&brushes)[StagedAnimation::kBrushCount]) {
+    return ReadBrushRecords(m_ar, brushes);
 }

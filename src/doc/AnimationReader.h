@@ -45,3 +45,26 @@ struct StagedAnimation {
 // Bytes after the last brush record are ignored. Animations that would not fit in memory are refused
 // before anything is allocated for them.
 SerializeStatus ReadAnimation(CArchive& ar, const CMemoryGauge& memory, StagedAnimation& out);
+
+// Reads an animation file a frame at a time into one reused buffer, with the checks ReadAnimation
+// makes in the same order, so that memory does not grow with the frame count: the header and its
+// checks first, then each frame record, then the brush records.
+class AnimationStream {
+public:
+    explicit AnimationStream(CArchive& ar) : m_ar(ar) {}
+    // Reads and checks the header and makes the frame buffer.
+    SerializeStatus Start();
+    const AnimationHeader& Header() const { return m_header; }
+    // Reads the next frame record into Current().
+    SerializeStatus ReadFrame();
+    const Frame& Current() const { return m_frame; }
+    int FramesRead() const { return m_nRead; }
+    // After the last frame record: the brush records.
+    SerializeStatus ReadBrushes(BrushRecord (&brushes)[StagedAnimation::kBrushCount]);
+
+private:
+    CArchive& m_ar;
+    AnimationHeader m_header;
+    Frame m_frame;
+    int m_nRead = 0;
+};

@@ -29,9 +29,20 @@ void ExpandToBgr(const Frame& frame, std::uint8_t* bgr) {
 } // namespace
 
 CExportDriver::CExportDriver(COrvaneDoc& doc, CExportProgress& progress, CFolderChooser* folders,
-                             CCompressorChooser* compressors, CProfile* settings)
-    : m_doc(doc), m_progress(progress), m_pFolderChooser(folders), m_pCompressorChooser(compressors),
-      m_pSettings(settings) {}
+                             CCompressorChooser* compressors, CProfile* settings, ExportFrames* frames)
+    : m_doc(doc), m_docFrames(doc), m_frames(frames != nullptr ? *frames : m_docFrames), m_progress(progress),
+      m_pFolderChooser(folders), m_pCompressorChooser(compressors), m_pSettings(settings) {}
+
+int CExportDriver::DocFrames::Count() const { return m_doc.FrameCount(); }
+int CExportDriver::DocFrames::Width() const { return m_doc.Width(); }
+int CExportDriver::DocFrames::Height() const { return m_doc.Height(); }
+const Frame* CExportDriver::DocFrames::At(int index) { return &m_doc.GetFrame(index); }
+
+bool CExportDriver::SourceFailed() {
+    m_progress.Close();
+    m_doc.Prompt().Message(m_frames.Failure());
+    return false;
+}
 
 std::string CExportDriver::ProposedName(const std::string& title) {
     // The sequence name takes letters A to Z and a to z alone: digits, spaces and the rest of the
@@ -54,7 +65,7 @@ std::string CExportDriver::CancelledText(int written, int count) {
 }
 
 bool CExportDriver::StopAfter(int index) {
-    m_bCancelled = index + 1 < m_doc.FrameCount() && m_progress.CancelRequested();
+    m_bCancelled = index + 1 < m_frames.Count() && m_progress.CancelRequested();
     return m_bCancelled;
 }
 
@@ -95,18 +106,22 @@ bool CExportDriver::ExportSequence(CExportSettingsDlg& settings) {
     const auto format = ExportFormat(settings.m_nFormat);
     CPrompt& prompt = m_doc.Prompt();
     // The count is read afresh for every frame: nothing may change it meanwhile, but nothing is assumed.
-    for (int i = 0; i < m_doc.FrameCount(); ++i) {
-        m_progress.SetProgress(ProgressText(i + 1, m_doc.FrameCount()), i * 100 / m_doc.FrameCount());
+    for (int i = 0; i < m_frames.Count(); ++i) {
+        m_progress.SetProgress(ProgressText(i + 1, m_frames.Count()), i * 100 / m_frames.Count());
         const std::string path = MakeSequenceFileName(settings.m_strOutputPath, settings.m_strSequenceName,
                                                       settings.m_nStartFrame + i, format);
-        if (!WriteSequenceFrame(m_doc.GetFrame(i), format, path, prompt)) {
+        const Frame* frame = m_frames.At(i);
+        if (frame == nullptr) {
+            return SourceFailed();
+        }
+        if (!WriteSequenceFrame(*frame, format, path, prompt)) {
             m_progress.Close();
             prompt.Message(kDiskProblem);
             return false;
         }
         if (StopAfter(i)) {
             m_progress.Close();
-            prompt.Message(CancelledText(i + 1, m_doc.FrameCount()));
+            prompt.Message(CancelledText(i + 1, m_frames.Count()));
             return false;
         }
     }
@@ -121,7 +136,7 @@ bool CExportDriver::ExportAvi(CExportSettingsDlg& settings) {
     ::unlink(path.c_str());
 
     CAviWriter avi(prompt);
-    if (!avi.Open(path, settings.m_compVars.lQ, m_doc.FrameRate(), m_doc.Width(), m_doc.Height(),
+    if (!avi.Open(path, settings.m_compVars.lQ, m_doc.FrameRate(), m_frames.Width(), m_frames.Height(),
                   settings.m_compVars)) {
         prompt.Message(kUnableToCreateAvi);
         m_progress.Close();
@@ -136,7 +151,7 @@ bool CExportDriver::ExportAvi(CExportSettingsDlg& settings) {
     }
 
     // One picture buffer for the whole export.
-    const std::uint64_t bytes = 3 * PixelCount(m_doc.Width(), m_doc.Height());
+    const std::uint64_t bytes = 3 * PixelCount(m_frames.Width(), m_frames.Height());
     std::unique_ptr<std::uint8_t[]> bgr;
     if (m_doc.Memory().CanAllocate(bytes)) {
         bgr.reset(new (std::nothrow) std::uint8_t[bytes]);
@@ -157,9 +172,14 @@ bool CExportDriver::ExportAvi(CExportSettingsDlg& settings) {
         avi.Close();
         return false;
     };
-    for (int i = 0; i < m_doc.FrameCount(); ++i) {
-        m_progress.SetProgress(ProgressText(i + 1, m_doc.FrameCount()), i * 100 / m_doc.FrameCount());
-        ExpandToBgr(m_doc.GetFrame(i), bgr.get());
+    for (int i = 0; i < m_frames.Count(); ++i) {
+        m_progress.SetProgress(ProgressText(i + 1, m_frames.Count()), i * 100 / m_frames.Count());
+        const Frame* frame = m_frames.At(i);
+        if (frame == nullptr) {
+            avi.Close(); // the frames written make a whole, shorter file
+            return SourceFailed();
+        }
+        ExpandToBgr(*frame, bgr.get());
         // Video frames count from 0 whatever the start number.
         if (!avi.WriteFrame(i, bgr.get())) {
             return failed();
@@ -173,7 +193,7 @@ bool CExportDriver::ExportAvi(CExportSettingsDlg& settings) {
             }
             bgr.reset();
             m_progress.Close();
-            prompt.Message(CancelledText(i + 1, m_doc.FrameCount()));
+            prompt.Message(CancelledText(i + 1, m_frames.Count()));
             return false;
         }
     }
@@ -197,8 +217,8 @@ bool CExportDriver::ExportVideo(CExportSettingsDlg& settings) {
     VideoWriter video(prompt);
     VideoWriter::Settings wanted;
     wanted.format = format;
-    wanted.width = m_doc.Width();
-    wanted.height = m_doc.Height();
+    wanted.width = m_frames.Width();
+    wanted.height = m_frames.Height();
     wanted.frameRate = m_doc.FrameRate();
     wanted.quality = settings.m_nVideoQuality;
     wanted.keyFrameEvery = settings.m_nKeyFrameEvery;
@@ -213,9 +233,14 @@ bool CExportDriver::ExportVideo(CExportSettingsDlg& settings) {
         prompt.Message(kDiskProblem);
         return false;
     };
-    for (int i = 0; i < m_doc.FrameCount(); ++i) {
-        m_progress.SetProgress(ProgressText(i + 1, m_doc.FrameCount()), i * 100 / m_doc.FrameCount());
-        if (!video.WriteFrame(m_doc.GetFrame(i).GetPixels())) {
+    for (int i = 0; i < m_frames.Count(); ++i) {
+        m_progress.SetProgress(ProgressText(i + 1, m_frames.Count()), i * 100 / m_frames.Count());
+        const Frame* frame = m_frames.At(i);
+        if (frame == nullptr) {
+            video.Close(); // the frames written make a whole, shorter file
+            return SourceFailed();
+        }
+        if (!video.WriteFrame(frame->GetPixels())) {
             return failed();
         }
         if (StopAfter(i)) {
@@ -225,7 +250,7 @@ bool CExportDriver::ExportVideo(CExportSettingsDlg& settings) {
                 return failed();
             }
             m_progress.Close();
-            prompt.Message(CancelledText(i + 1, m_doc.FrameCount()));
+            prompt.Message(CancelledText(i + 1, m_frames.Count()));
             return false;
         }
     }

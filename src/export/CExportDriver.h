@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExportFrames.h"
+
 #include <string>
 
 class CCompressorChooser;
@@ -22,9 +24,10 @@ public:
     static constexpr const char* kUnableToCreateVideo = "Unable to create the video file";
 
     // The choosers may be missing: their buttons then answer Cancel. With a settings file the dialog
-    // offers the settings of the last export and keeps those the user confirms.
+    // offers the settings of the last export and keeps those the user confirms. The frames are the
+    // document's unless others are given; the document still gives the title, rate and sound track.
     CExportDriver(COrvaneDoc& doc, CExportProgress& progress, CFolderChooser* folders,
-                  CCompressorChooser* compressors, CProfile* settings = nullptr);
+                  CCompressorChooser* compressors, CProfile* settings = nullptr, ExportFrames* frames = nullptr);
 
     // Shows the Export Settings dialog through the document's dialog runner and exports on Export.
     void OnExport();
@@ -50,7 +53,24 @@ private:
     // After frame `index` is written: whether the user asked to stop and frames are left to write.
     bool StopAfter(int index);
 
+    // The open animation's frames.
+    class DocFrames : public ExportFrames {
+    public:
+        explicit DocFrames(COrvaneDoc& doc) : m_doc(doc) {}
+        int Count() const override;
+        int Width() const override;
+        int Height() const override;
+        const Frame* At(int index) override;
+
+    private:
+        COrvaneDoc& m_doc;
+    };
+    // A frame that could not be had: the writer is finished as it stands, the source says why.
+    bool SourceFailed();
+
     COrvaneDoc& m_doc;
+    DocFrames m_docFrames;
+    ExportFrames& m_frames;
     CExportProgress& m_progress;
     CFolderChooser* m_pFolderChooser;
     CCompressorChooser* m_pCompressorChooser;

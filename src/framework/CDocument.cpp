@@ -41,12 +41,8 @@ bool CDocument::OnNewDocument() {
 }
 
 bool CDocument::OnOpenDocument(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    struct stat st {};
-    if (file == nullptr || fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (file != nullptr) {
-            std::fclose(file);
-        }
+    std::FILE* file = OpenForReading(path);
+    if (file == nullptr) {
         Prompt().Message(msg::kFailedToOpenDocument);
         return false;
     }
@@ -56,18 +52,26 @@ bool CDocument::OnOpenDocument(const std::string& path) {
         status = Serialize(ar);
     }
     std::fclose(file);
-    switch (status) {
-    case SerializeStatus::Done:
+    if (status == SerializeStatus::Done) {
         SetModifiedFlag(false);
         return true;
-    case SerializeStatus::OutOfMemory:
-        Prompt().Message(msg::kNotEnoughMemory);
-        return false;
-    case SerializeStatus::BadFormat:
-        break;
     }
-    Prompt().Message(msg::kUnexpectedFileFormat);
+    Prompt().Message(ReadFailureText(status));
     return false;
+}
+
+const char* CDocument::ReadFailureText(SerializeStatus status) {
+    return status == SerializeStatus::OutOfMemory ? msg::kNotEnoughMemory : msg::kUnexpectedFileFormat;
+}
+
+std::FILE* CDocument::OpenForReading(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    struct stat st {};
+    if (file != nullptr && (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode))) {
+        std::fclose(file);
+        file = nullptr;
+    }
+    return file;
 }
 
 bool CDocument::OpenDocumentFile(const std::string& path) {

@@ -7,6 +7,7 @@
 #include "MemoryGauge.h"
 #include "SerializeStatus.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ public:
     virtual bool OnNewDocument();
     // Reads the file into the document. On any failure the user is told, and the document is as it was.
     virtual bool OnOpenDocument(const std::string& path);
+    // A regular file opened for reading, or null: what Open refuses with "Failed to open document.".
+    static std::FILE* OpenForReading(const std::string& path);
+    // What Open tells of a file it could not read.
+    static const char* ReadFailureText(SerializeStatus status);
     // Writes the document to a temporary file beside `path`, syncs it and renames it over `path`, so a
     // failed save leaves the previous file as it was. Clears the modified flag on success.
     virtual bool OnSaveDocument(const std::string& path);

@@ -1,6 +1,7 @@
 // tamblin-cli export and codecs, run as a user would, read back with the same tools as the editor's files.
 #include "export/AviReadBack.h"
 #include "export/ExportTestSupport.h"
+#include "support/Bytes.h"
 #include "support/DocFixture.h"
 #include "support/MemorySink.h"
 #include "support/WaveBytes.h"
@@ -8,6 +9,7 @@
 #include "export/CExportDriver.h"
 #include "export/CExportSettingsDlg.h"
 #include "export/SequenceWriters.h"
+#include "framework/Messages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -59,9 +61,11 @@ protected:
     // Runs the tool as a child of its own, without a shell: standard output goes to a file, standard error
     // comes through a pipe line by line to `onLine` (given the child's id) while the child runs. The pipe
     // holds little, so a child that writes faster than the lines are read waits for the reader. With
-    // `fileSizeLimit` no file of the child may grow past that many bytes.
+    // `fileSizeLimit` no file of the child may grow past that many bytes; with `addressSpace` the child
+    // may map no more memory than that.
     Result Spawn(const std::vector<std::string>& args, rlim_t fileSizeLimit = RLIM_INFINITY,
-                 const std::function<void(const std::string&, pid_t)>& onLine = {}) const {
+                 const std::function<void(const std::string&, pid_t)>& onLine = {},
+                 rlim_t addressSpace = RLIM_INFINITY) const {
         std::vector<std::string> words{TAMBLIN_CLI};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -81,6 +85,8 @@ protected:
             // Only async-signal-safe calls until exec.
             const rlimit limit{fileSizeLimit, fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
+            const rlimit space{addressSpace, addressSpace};
+            setrlimit(RLIMIT_AS, &space);
             signal(SIGXFSZ, SIG_DFL);
             signal(SIGINT, SIG_DFL);
             const int out = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -453,3 +459,48 @@ TEST_F(ExportCli, FormatsListsEveryFormatWithWhatItCarries) {
     EXPECT_NE(r.out.find("mp4\tNAME.mp4\tMP4 video: H.264 (yuv420p), frame rate, AAC sound\n"),
               std::string::npos);
 }
+
+// The tool reads the animation a frame at a time: a file cut short inside its third frame stops the
+// export there with Open's message, the pictures written staying, and a failing status.
+TEST_F(ExportCli, AFileCutShortStopsTheStreamedExportWhereItEnds) {
+    Bytes file;
+    file.I32({4, 0, 0, 12, 5, 0, 0, 9});
+    for (int i = 0; i < 4; ++i) {
+        file.I32({12, 5}).Run(std::uint8_t(40 * i), 60);
+    }
+    file.DefaultBrushes();
+    std::vector<std::uint8_t> cut = file.Get();
+    cut.resize(32 + 2 * 13 + 6); // two whole frame records, then part of the third
+    WriteBytes(anm, cut);
+    const Result r = Cli("export " + anm + " --format gray --folder " + out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Exporting frame 1 of 4 (0%)\nExporting frame 2 of 4 (25%)\nExporting frame 3 of 4 (50%)\n" +
+                         std::string(msg::kUnexpectedFileFormat) + "\n");
+    EXPECT_EQ(OutFiles(), (std::vector<std::string>{"walk0001.tga", "walk0002.tga"}));
+    // Brush records that Open refuses come after every frame: the pictures are all written, the
+    // status still fails.
+    std::vector<std::uint8_t> badBrushes = file.Get();
+    badBrushes[badBrushes.size() - 8] = 99; // the last brush 99 pixels wide
+    WriteBytes(anm, badBrushes);
+    const Result r2 = Cli("export " + anm + " --format gray --folder " + out);
+    EXPECT_EQ(r2.status, 1);
+    EXPECT_EQ(r2.err.substr(r2.err.rfind('(')), "(75%)\n" + std::string(msg::kUnexpectedFileFormat) + "\n");
+    EXPECT_EQ(OutFiles().size(), 4u);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// 200 frames of 1448 x 1152, 318 MiB of pictures, exported by a tool allowed 256 MiB of address space
+// (the libraries alone take some 200).
+TEST_F(ExportCli, AnAnimationLargerThanTheMemoryAllowedExports) {
+    Bytes file;
+    file.I32({200, 0, 0, 1448, 1152, 0, 0, 9});
+    for (int i = 0; i < 200; ++i) {
+        file.I32({1448, 1152}).Run(std::uint8_t(i), 1448 * 1152);
+    }
+    file.DefaultBrushes();
+    WriteBytes(anm, file.Get());
+    const Result r = Spawn({"export", anm, "--format", "png", "--folder", out}, RLIM_INFINITY, {}, rlim_t(256) << 20);
+    EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 300 ? r.err.size() - 300 : 0);
+    EXPECT_EQ(OutFiles().size(), 200u);
+}
+#endif
