@@ -27,6 +27,7 @@ extern "C" {
 
 #include <algorithm>
 #include <csignal>
+#include <future>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -109,10 +110,14 @@ private:
 };
 
 // The frames of an animation file for an export, read one at a time with Open's checks: a record that
-// turns out bad stops the export there with Open's message, the files written staying.
+// turns out bad stops the export there with Open's message, the files written staying. The next frame
+// is read on a thread of its own while the one handed out is written, into the other of two buffers.
 class StreamedFrames : public ExportFrames {
 public:
     ~StreamedFrames() override {
+        if (m_next.valid()) {
+            m_next.wait();
+        }
         m_stream.reset();
         m_archive.reset();
         if (m_file != nullptr) {
@@ -128,23 +133,38 @@ public:
         }
         m_archive = std::make_unique<CArchive>(m_file, CArchive::Mode::Load);
         m_stream = std::make_unique<AnimationStream>(*m_archive);
-        const SerializeStatus status = m_stream->Start();
+        SerializeStatus status = m_stream->Start();
+        const AnimationHeader& h = m_stream->Header();
+        if (status == SerializeStatus::Done &&
+            (!m_buffers[0].Create(h.width, h.height) || !m_buffers[1].Create(h.width, h.height))) {
+            status = SerializeStatus::OutOfMemory;
+        }
         if (status != SerializeStatus::Done) {
             prompt.Message(CDocument::ReadFailureText(status));
             return false;
         }
+        ReadAhead(0);
         return true;
     }
     int Count() const override { return m_stream->Header().frameCount; }
     int Width() const override { return m_stream->Header().width; }
     int Height() const override { return m_stream->Header().height; }
-    const Frame* At(int) override {
-        m_status = m_stream->ReadFrame();
-        return m_status == SerializeStatus::Done ? &m_stream->Current() : nullptr;
+    const Frame* At(int index) override {
+        m_status = m_next.valid() ? m_next.get() : SerializeStatus::BadFormat;
+        if (m_status != SerializeStatus::Done) {
+            return nullptr;
+        }
+        if (index + 1 < Count()) {
+            ReadAhead(index + 1);
+        }
+        return &m_buffers[index % 2];
     }
     std::string Failure() const override { return CDocument::ReadFailureText(m_status); }
     // After the last frame: the brush records, which Open checks too.
     bool Finish(CPrompt& prompt) {
+        if (m_next.valid()) {
+            m_next.wait();
+        }
         BrushRecord brushes[StagedAnimation::kBrushCount];
         m_status = m_stream->ReadBrushes(brushes);
         if (m_status != SerializeStatus::Done) {
@@ -155,9 +175,16 @@ public:
     }
 
 private:
+    // Starts reading frame `index` into its buffer, which the writer is done with.
+    void ReadAhead(int index) {
+        m_next = std::async(std::launch::async, [this, index] { return m_stream->ReadFrame(m_buffers[index % 2]); });
+    }
+
     std::FILE* m_file = nullptr;
     std::unique_ptr<CArchive> m_archive;
     std::unique_ptr<AnimationStream> m_stream;
+    Frame m_buffers[2];
+    std::future<SerializeStatus> m_next; // the frame being read ahead
     SerializeStatus m_status = SerializeStatus::Done;
 };
 

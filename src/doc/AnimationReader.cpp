@@ -72,11 +72,13 @@ SerializeStatus AnimationStream::Start() {
     return m_frame.Create(m_header.width, m_header.height) ? SerializeStatus::Done : SerializeStatus::OutOfMemory;
 }
 
-SerializeStatus AnimationStream::ReadFrame() {
+SerializeStatus AnimationStream::ReadFrame() { return ReadFrame(m_frame); }
+
+SerializeStatus AnimationStream::ReadFrame(Frame& into) {
     if (m_nRead >= m_header.frameCount) {
         return SerializeStatus::BadFormat;
     }
-    const SerializeStatus status = m_frame.Serialize(m_ar);
+    const SerializeStatus status = into.Serialize(m_ar);
     if (status == SerializeStatus::Done) {
         ++m_nRead;
     }

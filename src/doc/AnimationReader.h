@@ -55,8 +55,9 @@ public:
     // Reads and checks the header and makes the frame buffer.
     SerializeStatus Start();
     const AnimationHeader& Header() const { return m_header; }
-    // Reads the next frame record into Current().
+    // Reads the next frame record into Current(), or into `into`, a frame of the header's size.
     SerializeStatus ReadFrame();
+    SerializeStatus ReadFrame(Frame& into);
     const Frame& Current() const { return m_frame; }
     int FramesRead() const { return m_nRead; }
     // After the last frame record: the brush records.
