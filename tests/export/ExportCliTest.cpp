@@ -297,7 +297,7 @@ TEST_F(ExportCli, AviWithASoundTrackLoadedAsAudioLoadDoes) {
     }
 }
 
-TEST_F(ExportCli, AviWithAnMp3TrackCarriesItAsSixteenBitPcm) {
+TEST_F(ExportCli, AnMp3TrackGoesIntoAviAsSixteenBitPcmAndIntoMp4AndWebm) {
     const std::string track = dir.Path("voice.mp3");
     const std::string make =
         "ffmpeg -v error -y -f lavfi -i 'aevalsrc=0.5*sin(440*2*PI*t)|0.3*sin(660*2*PI*t)"
@@ -315,6 +315,23 @@ TEST_F(ExportCli, AviWithAnMp3TrackCarriesItAsSixteenBitPcm) {
               "pcm_s16le,22050,2\n");
     EXPECT_TRUE(CommandOutput("ffmpeg -v error -i '" + avi + "' -map 0:a -f s16le -") ==
                 CommandOutput("ffmpeg -v error -i '" + track + "' -f s16le -"));
+    // The same track into MP4 and WebM: stereo AAC and Opus as long as the track, within one audio frame.
+    const double trackSeconds =
+        double(CommandOutput("ffmpeg -v error -i '" + track + "' -ac 1 -ar 48000 -f s16le -").size()) / 2 / 48000;
+    const struct {
+        const char* format;
+        const char* codec;
+    } videos[] = {{"mp4", "aac"}, {"webm", "opus"}};
+    for (const auto& v : videos) {
+        const Result rv = Cli("export " + anm + " --format " + v.format + " --folder " + out + " --sound " + track);
+        ASSERT_EQ(rv.status, 0) << rv.err;
+        const std::string file = out + "/walk." + v.format;
+        EXPECT_EQ(CommandText("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,channels -of csv=p=0 '" +
+                              file + "'"),
+                  std::string(v.codec) + ",2\n");
+        const auto decoded = CommandOutput("ffmpeg -v error -i '" + file + "' -map 0:a -ac 1 -ar 48000 -f s16le -");
+        EXPECT_NEAR(double(decoded.size()) / 2 / 48000, trackSeconds, 1024.0 / 48000) << v.format;
+    }
 }
 
 TEST_F(ExportCli, CodecsListsTheChoosersEncodersMicrosoftVideo1First) {
