@@ -26,8 +26,10 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <condition_variable>
 #include <csignal>
-#include <future>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -110,13 +112,18 @@ private:
 };
 
 // The frames of an animation file for an export, read one at a time with Open's checks: a record that
-// turns out bad stops the export there with Open's message, the files written staying. The next frame
-// is read on a thread of its own while the one handed out is written, into the other of two buffers.
+// turns out bad stops the export there with Open's message, the files written staying. A reader thread
+// reads each next frame into the other of two buffers while the one handed out is written.
 class StreamedFrames : public ExportFrames {
 public:
     ~StreamedFrames() override {
-        if (m_next.valid()) {
-            m_next.wait();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bStop = true;
+        }
+        m_changed.notify_all();
+        if (m_reader.joinable()) {
+            m_reader.join();
         }
         m_stream.reset();
         m_archive.reset();
@@ -124,7 +131,7 @@ public:
             std::fclose(m_file);
         }
     }
-    // Opens the file and reads its header; tells why not.
+    // Opens the file, reads its header and starts the reader; tells why not.
     bool Open(const std::string& path, CPrompt& prompt) {
         m_file = CDocument::OpenForReading(path);
         if (m_file == nullptr) {
@@ -143,27 +150,25 @@ public:
             prompt.Message(CDocument::ReadFailureText(status));
             return false;
         }
-        ReadAhead(0);
+        m_reader = std::thread([this] { ReadFrames(); });
         return true;
     }
     int Count() const override { return m_stream->Header().frameCount; }
     int Width() const override { return m_stream->Header().width; }
     int Height() const override { return m_stream->Header().height; }
+    // Asking for frame `index` hands back the buffer of frame index - 1 for frame index + 1.
     const Frame* At(int index) override {
-        m_status = m_next.valid() ? m_next.get() : SerializeStatus::BadFormat;
-        if (m_status != SerializeStatus::Done) {
-            return nullptr;
-        }
-        if (index + 1 < Count()) {
-            ReadAhead(index + 1);
-        }
-        return &m_buffers[index % 2];
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_nAsked = index;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_nRead > index || m_status != SerializeStatus::Done; });
+        return m_nRead > index ? &m_buffers[index % 2] : nullptr;
     }
     std::string Failure() const override { return CDocument::ReadFailureText(m_status); }
     // After the last frame: the brush records, which Open checks too.
     bool Finish(CPrompt& prompt) {
-        if (m_next.valid()) {
-            m_next.wait();
+        if (m_reader.joinable()) {
+            m_reader.join();
         }
         BrushRecord brushes[StagedAnimation::kBrushCount];
         m_status = m_stream->ReadBrushes(brushes);
@@ -175,16 +180,42 @@ public:
     }
 
 private:
-    // Starts reading frame `index` into its buffer, which the writer is done with.
-    void ReadAhead(int index) {
-        m_next = std::async(std::launch::async, [this, index] { return m_stream->ReadFrame(m_buffers[index % 2]); });
+    void ReadFrames() {
+        for (int i = 0; i < Count(); ++i) {
+            {
+                // Frame i goes where frame i - 2 was, once the writer has asked for frame i - 1.
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_bStop || m_nAsked >= i - 1; });
+                if (m_bStop) {
+                    return;
+                }
+            }
+            const SerializeStatus status = m_stream->ReadFrame(m_buffers[i % 2]);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (status != SerializeStatus::Done) {
+                    m_status = status;
+                } else {
+                    m_nRead = i + 1;
+                }
+            }
+            m_changed.notify_all();
+            if (status != SerializeStatus::Done) {
+                return;
+            }
+        }
     }
 
     std::FILE* m_file = nullptr;
     std::unique_ptr<CArchive> m_archive;
     std::unique_ptr<AnimationStream> m_stream;
     Frame m_buffers[2];
-    std::future<SerializeStatus> m_next; // the frame being read ahead
+    std::thread m_reader;
+    std::mutex m_mutex; // guards the four below
+    std::condition_variable m_changed;
+    int m_nAsked = -1; // the frame the writer has asked for last
+    int m_nRead = 0;   // frames read so far
+    bool m_bStop = false;
     SerializeStatus m_status = SerializeStatus::Done;
 };
 
