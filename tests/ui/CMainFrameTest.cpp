@@ -685,3 +685,16 @@ TEST_F(MainWindow, StartsAtTheKeptZoomUnturned) {
     ASSERT_TRUE(frame->OnCmdMsg(ID_FILE_NEW));
     EXPECT_EQ(frame->Canvas()->View().Zoom(), 300);
 }
+
+// Ctrl+I imports through the window's file dialog: a picture becomes the frame after the current one.
+TEST_F(MainWindow, CtrlIImportsAPictureAsTheNextFrame) {
+    StartNew();
+    const std::string picture = dir.Path("ink.png");
+    ASSERT_EQ(std::system(("ffmpeg -v error -f lavfi -i color=c=black:s=68x48 -frames:v 1 " + picture).c_str()), 0);
+    files.ThenImport({picture});
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence("Ctrl+I"));
+    ASSERT_EQ(app.Doc().FrameCount(), 2);
+    EXPECT_EQ(app.Doc().CurFrame(), 1);
+    EXPECT_EQ(app.Doc().GetFrame(1).GetPixels()[100], 0);
+    EXPECT_EQ(frame->statusBar()->findChild<QLabel*>("framePane")->text(), "Frame 2 of 2");
+}
