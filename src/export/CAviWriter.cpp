@@ -157,7 +157,7 @@ bool CAviWriter::Open(const std::string& fileName, int quality, int frameRate, i
     if (!s.scaler) {
         return Fail(AviError::Unsupported);
     }
-    s.bGrayByTable = s.gray.Prepare(enc.pix_fmt);
+    s.bGrayByTable = s.gray.Prepare(enc.pix_fmt, width);
     return true;
 }
 

@@ -51,11 +51,10 @@ public:
     bool WriteFrame(int index, const std::uint8_t* bgr);
 
     // Writes video frame `index` from `gray`: width x height bytes, rows packed, bottom row first, by table
-    // into the encoder's picture format rather than widened to blue, green and red and converted. RGB
-    // pictures are the ones `WriteFrame` makes of the gray value in blue, green and red; YUV ones take the
-    // gray value as luma rounded to nearest and neutral chroma, where the colour conversion is a level off
-    // here and there. Formats whose conversion dithers (the 15-bit RGB of Microsoft Video 1) still go
-    // through it. Failures as `WriteFrame`.
+    // into the encoder's picture format rather than widened to blue, green and red and converted: the
+    // picture `WriteFrame` makes of the gray value in blue, green and red, except that YUV chroma is exactly
+    // neutral. Formats whose conversion dithers (the 15-bit RGB of Microsoft Video 1) still go through it.
+    // Failures as `WriteFrame`.
     bool WriteGrayFrame(int index, const std::uint8_t* gray);
 
     // Flushes the encoder, finishes the file and returns to the closed state. False when the end of the

@@ -1,5 +1,6 @@
 #include "GrayPictureFiller.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -11,10 +12,6 @@ extern "C" {
 namespace {
 
 constexpr std::uint8_t kNeutralChroma = 128;
-// The gray ramp goes through the colour conversion in this many rows, each turned a quarter further, so
-// that a conversion whose result depends on where a pixel stands shows.
-constexpr int kRampRows = 4;
-
 AVPixelFormat FullRangeAsPlain(AVPixelFormat format) {
     switch (format) {
     case AV_PIX_FMT_YUVJ420P:
@@ -26,10 +23,6 @@ AVPixelFormat FullRangeAsPlain(AVPixelFormat format) {
     default:
         return format;
     }
-}
-
-int RampGray(int row, int column) {
-    return (column + row * 64) & 0xFF;
 }
 
 template <int Step>
@@ -53,10 +46,10 @@ SwsContext* GrayPictureFiller::ColourScaler(int width, int height, AVPixelFormat
     return scaler;
 }
 
-bool GrayPictureFiller::Prepare(AVPixelFormat format) {
+bool GrayPictureFiller::Prepare(AVPixelFormat format, int width) {
     m_planes.clear();
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
-    if (desc == nullptr ||
+    if (desc == nullptr || width <= 0 ||
         (desc->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL |
                         AV_PIX_FMT_FLAG_BAYER | AV_PIX_FMT_FLAG_FLOAT))) {
         return false;
@@ -87,13 +80,6 @@ bool GrayPictureFiller::Prepare(AVPixelFormat format) {
         m_planes[desc->comp[c].plane].step = desc->comp[c].step;
     }
     if (yuv) {
-        // Luma by formula: the colour conversion rounds differently with the picture's width (its
-        // vector code and its plain code disagree by a level now and then), so no table can follow it.
-        Plane& luma = m_planes[0];
-        const bool fullRange = FullRangeAsPlain(format) != format;
-        for (int g = 0; g < 256; ++g) {
-            luma.table.push_back(fullRange ? std::uint8_t(g) : LimitedRangeLuma(g));
-        }
         for (int p = 1; p < 3; ++p) {
             Plane& chroma = m_planes[std::size_t(p)];
             chroma.log2Width = desc->log2_chroma_w;
@@ -102,44 +88,67 @@ bool GrayPictureFiller::Prepare(AVPixelFormat format) {
             chroma.table = {kNeutralChroma};
         }
     }
-    if (rgb && !PrepareByConversion(format)) {
-        m_planes.clear();
-        return false;
+    if (TablesFromConversion(format, width, yuv ? 1 : m_planes.size())) {
+        return true;
     }
-    return true;
+    if (yuv) {
+        // The conversion rounds luma differently from place to place: the gray value in the format's
+        // range, rounded to nearest, is then at most a level from it.
+        Plane& luma = m_planes[0];
+        const bool fullRange = FullRangeAsPlain(format) != format;
+        luma.table.clear();
+        for (int g = 0; g < 256; ++g) {
+            luma.table.push_back(fullRange ? std::uint8_t(g) : LimitedRangeLuma(g));
+        }
+        return true;
+    }
+    m_planes.clear();
+    return false;
 }
 
-bool GrayPictureFiller::PrepareByConversion(AVPixelFormat format) {
-    std::array<std::uint8_t, 256 * 3 * kRampRows> ramp{};
-    for (int row = 0; row < kRampRows; ++row) {
-        for (int x = 0; x < 256; ++x) {
-            std::memset(&ramp[std::size_t(row * 256 + x) * 3], RampGray(row, x), 3);
+bool GrayPictureFiller::TablesFromConversion(AVPixelFormat format, int width, std::size_t planes) {
+    // The conversion takes other code paths for other widths (vector code that rounds differently, or
+    // none), so the ramp has the picture's own width: every gray level at least twice, in as many rows as
+    // that takes, the row count even for subsampled chroma.
+    const int rows = std::max(4, (2 * 256 / width + 2) & ~1);
+    const auto rampGray = [width](int x, int y) { return (y * width + x + y) & 0xFF; };
+    std::vector<std::uint8_t> ramp(std::size_t(width) * std::size_t(rows) * 3);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::memset(&ramp[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3], rampGray(x, y), 3);
         }
     }
     AVFrame* converted = av_frame_alloc();
-    SwsContext* scaler = ColourScaler(256, kRampRows, format);
+    SwsContext* scaler = ColourScaler(width, rows, format);
     bool ok = converted != nullptr && scaler != nullptr;
     if (ok) {
         converted->format = format;
-        converted->width = 256;
-        converted->height = kRampRows;
+        converted->width = width;
+        converted->height = rows;
         ok = av_frame_get_buffer(converted, 0) >= 0;
     }
     if (ok) {
         const std::uint8_t* in = ramp.data();
-        const int stride = 256 * 3;
-        ok = sws_scale(scaler, &in, &stride, 0, kRampRows, converted->data, converted->linesize) == kRampRows;
+        const int stride = width * 3;
+        ok = sws_scale(scaler, &in, &stride, 0, rows, converted->data, converted->linesize) == rows;
     }
-    // Row 0 gives the table, the rows below must agree with it.
-    for (std::size_t p = 0; ok && p < m_planes.size(); ++p) {
+    // The first pixel of each gray level gives its table entry; every other must agree.
+    for (std::size_t p = 0; ok && p < planes; ++p) {
         Plane& plane = m_planes[p];
         const std::size_t step = std::size_t(plane.step);
-        plane.table.assign(converted->data[p], converted->data[p] + 256 * step);
-        for (int row = 1; ok && row < kRampRows; ++row) {
-            const std::uint8_t* line = converted->data[p] + std::ptrdiff_t(row) * converted->linesize[p];
-            for (int x = 0; ok && x < 256; ++x) {
-                ok = std::memcmp(line + std::size_t(x) * step,
-                                 plane.table.data() + std::size_t(RampGray(row, x)) * step, step) == 0;
+        plane.table.assign(256 * step, 0);
+        std::array<bool, 256> seen{};
+        for (int y = 0; ok && y < rows; ++y) {
+            const std::uint8_t* line = converted->data[p] + std::ptrdiff_t(y) * converted->linesize[p];
+            for (int x = 0; ok && x < width; ++x) {
+                const int g = rampGray(x, y);
+                std::uint8_t* entry = plane.table.data() + std::size_t(g) * step;
+                if (!seen[std::size_t(g)]) {
+                    std::memcpy(entry, line + std::size_t(x) * step, step);
+                    seen[std::size_t(g)] = true;
+                } else {
+                    ok = std::memcmp(entry, line + std::size_t(x) * step, step) == 0;
+                }
             }
         }
     }

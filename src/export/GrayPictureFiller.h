@@ -11,9 +11,8 @@ extern "C" {
 struct SwsContext;
 
 // Fills an encoder's picture straight from a gray frame by table, without widening it to blue, green and
-// red and converting that. RGB pictures get per gray value the pixel the colour conversion makes of blue =
-// green = red; YUV pictures the gray value as luma in the format's range, rounded to nearest, and neutral
-// chroma (128), where the colour conversion is a level off here and there.
+// red and converting that: per gray value the table holds the pixel that the colour conversion makes of
+// blue = green = red, except that YUV chroma is exactly neutral (128).
 class GrayPictureFiller {
 public:
     // Gray 0..255 as limited-range luma (16..235), rounded to nearest.
@@ -23,10 +22,12 @@ public:
     // full-range (JPEG) YUV formats kept full range; null when swscale has none.
     static SwsContext* ColourScaler(int width, int height, AVPixelFormat format);
 
-    // Prepares for pictures of `format`. False when the format is not one a table can fill: more than 8
-    // bits a sample, a palette, bits packed across bytes, alpha in YUV, or RGB whose conversion dithers, so
-    // that a gray value does not always give the same pixel. The caller then takes the colour conversion.
-    bool Prepare(AVPixelFormat format);
+    // Prepares for pictures of `format`, `width` pixels wide. False when the format is not one a table can
+    // fill: more than 8 bits a sample, a palette, bits packed across bytes, alpha in YUV, or RGB whose
+    // conversion dithers, so that a gray value does not always give the same pixel; the caller then takes
+    // the colour conversion. YUV whose luma the conversion rounds unevenly gets the gray value in the
+    // format's range rounded to nearest, at most a level from it.
+    bool Prepare(AVPixelFormat format, int width);
 
     // Writes `gray` (width x height bytes, rows packed, bottom row first) into `picture`, which has the
     // prepared format and that size, top row first as encoders take it.
@@ -41,8 +42,9 @@ private:
         bool constant = false; // every sample of the plane is table[0], whatever the gray value
         std::vector<std::uint8_t> table;
     };
-    // RGB: the tables from converting a gray ramp, widened to blue = green = red.
-    bool PrepareByConversion(AVPixelFormat format);
+    // The tables of the first `planes` planes from converting gray ramps of `width`, widened to blue =
+    // green = red; false when the conversion does not give each gray value the same pixel everywhere.
+    bool TablesFromConversion(AVPixelFormat format, int width, std::size_t planes);
 
     std::vector<Plane> m_planes;
 };

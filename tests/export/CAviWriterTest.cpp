@@ -242,7 +242,7 @@ Picture GrayLines(int width, int height, int frame) {
                 g = 40;
             } else if (std::abs(x - (width / 3 + frame * 3)) < 2) {
                 g = 128;
-            } else if (std::abs(x - y - frame) < 1) {
+            } else if (x == y + frame) {
                 g = 90;
             }
         }
@@ -269,18 +269,18 @@ double Psnr(const Picture& a, const Picture& b) {
 }
 
 // Gray frames go into the encoder's own format by table; the same frames widened to blue, green and red
-// take the colour conversion, as every frame did before. Where the encoder takes RGB or full-range YUV the
-// file comes out byte for byte the same, for every gray level. Limited-range YUV (the MPEG-4 encoders)
-// takes luma rounded to nearest, where the colour conversion is a level off here and there (on most widths
-// it made white 234, and so paper a level gray): a drawing comes out at least as close to itself, with
-// at least as much of the paper white.
-TEST_F(AviWriter, GrayFramesGiveWhatWideningThemGaveOrTruer) {
-    const std::vector<std::string> limitedRange = {"mpeg4", "libxvid"};
+// take the colour conversion, as every frame did before. The lossless files come out byte for byte the same
+// for every gray level, and so do the lossy ones that took RGB or full-range YUV. Limited-range YUV (the
+// MPEG-4 encoders), where the conversion left chroma a level short of neutral, decodes a line drawing the
+// same to within a level. (Xvid lets chroma steer its choices, so on fine detail that level can tip its
+// quantiser either way.)
+TEST_F(AviWriter, GrayFramesGiveWhatWideningThemGave) {
+    const std::vector<std::string> neutralChroma = {"mpeg4", "libxvid"};
     constexpr int kFrames = 4;
     const struct { int width, height; } sizes[] = {{64, 48}, {38, 22}, {37, 23}};
     for (const AviCompressor& compressor : ListAviCompressors()) {
         const bool same =
-            std::find(limitedRange.begin(), limitedRange.end(), compressor.strCodec) == limitedRange.end();
+            std::find(neutralChroma.begin(), neutralChroma.end(), compressor.strCodec) == neutralChroma.end();
         const auto frame = same ? GrayLevels : GrayLines;
         for (const auto& size : sizes) {
             SCOPED_TRACE(compressor.strCodec + " " + std::to_string(size.width) + "x" +
@@ -308,28 +308,13 @@ TEST_F(AviWriter, GrayFramesGiveWhatWideningThemGaveOrTruer) {
             EXPECT_TRUE(prompt.Shown().empty());
             if (same) {
                 EXPECT_TRUE(ReadBytes(gray) == ReadBytes(widened));
-                continue;
+            } else {
+                const Picture before = DecodeVideo(widened, "gray");
+                const Picture after = DecodeVideo(gray, "gray");
+                ASSERT_EQ(before.size(), std::size_t(kFrames) * size.width * size.height);
+                ASSERT_EQ(after.size(), before.size());
+                EXPECT_GT(Psnr(after, before), 50.0);
             }
-            Picture drawing;
-            for (int i = 0; i < kFrames; ++i) {
-                const Picture bottomUp = frame(size.width, size.height, i);
-                for (int y = size.height - 1; y >= 0; --y) {
-                    drawing.insert(drawing.end(), bottomUp.begin() + std::ptrdiff_t(y) * size.width,
-                                   bottomUp.begin() + std::ptrdiff_t(y + 1) * size.width);
-                }
-            }
-            const Picture before = DecodeVideo(widened, "gray");
-            const Picture after = DecodeVideo(gray, "gray");
-            ASSERT_EQ(before.size(), drawing.size());
-            ASSERT_EQ(after.size(), drawing.size());
-            EXPECT_GE(Psnr(after, drawing), Psnr(before, drawing));
-            std::size_t whiteBefore = 0, whiteAfter = 0;
-            for (std::size_t k = 0; k < drawing.size(); ++k) {
-                whiteBefore += drawing[k] == 255 && before[k] == 255;
-                whiteAfter += drawing[k] == 255 && after[k] == 255;
-            }
-            EXPECT_GE(whiteAfter, whiteBefore);
-            EXPECT_GT(whiteAfter, 0u);
         }
     }
 }

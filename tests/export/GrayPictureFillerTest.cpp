@@ -9,42 +9,40 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Every gray level, in bands that run across rows and columns, on an odd size so that the last chroma
-// sample of subsampled YUV covers a column and a row alone; bottom row first.
-constexpr int kWidth = 37, kHeight = 23;
+using Bytes = std::vector<std::uint8_t>;
 
-std::vector<std::uint8_t> Levels() {
-    std::vector<std::uint8_t> gray(std::size_t(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            gray[std::size_t(y) * kWidth + x] = std::uint8_t(x * 7 + y * 13);
+// Every gray level, in bands that run across rows and columns; bottom row first.
+Bytes Levels(int width, int height) {
+    Bytes gray(std::size_t(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            gray[std::size_t(y) * width + x] = std::uint8_t(x * 7 + y * 13);
         }
     }
     return gray;
 }
 
 struct Picture {
-    explicit Picture(AVPixelFormat format) : frame(av_frame_alloc()) {
+    Picture(AVPixelFormat format, int width, int height) : frame(av_frame_alloc()) {
         frame->format = format;
-        frame->width = kWidth;
-        frame->height = kHeight;
+        frame->width = width;
+        frame->height = height;
         EXPECT_GE(av_frame_get_buffer(frame, 0), 0);
     }
     ~Picture() { av_frame_free(&frame); }
     // The bytes of plane `p` that belong to the picture, row after row, padding left out.
-    std::vector<std::uint8_t> Plane(int p) const {
+    Bytes Plane(int p) const {
         const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
         const bool chroma = !(desc->flags & AV_PIX_FMT_FLAG_RGB) && (p == 1 || p == 2);
-        const int height = chroma ? -((-kHeight) >> desc->log2_chroma_h) : kHeight;
-        const int bytes = av_image_get_linesize(AVPixelFormat(frame->format), kWidth, p);
-        std::vector<std::uint8_t> out;
+        const int height = chroma ? -((-frame->height) >> desc->log2_chroma_h) : frame->height;
+        const int bytes = av_image_get_linesize(AVPixelFormat(frame->format), frame->width, p);
+        Bytes out;
         for (int y = 0; y < height; ++y) {
             const std::uint8_t* row = frame->data[p] + std::ptrdiff_t(y) * frame->linesize[p];
             out.insert(out.end(), row, row + bytes);
@@ -54,53 +52,43 @@ struct Picture {
     AVFrame* frame;
 };
 
+// Odd sizes make the last chroma sample of subsampled YUV cover a column and a row alone; the colour
+// conversion takes other code for other widths, and the tables follow it.
 TEST(GrayPictureFiller, FillsWhatTheColourConversionGivesWithNeutralChroma) {
-    const struct {
-        AVPixelFormat format;
-        bool yuv;
-    } cases[] = {
-        {AV_PIX_FMT_YUV420P, true}, {AV_PIX_FMT_YUVJ420P, true}, {AV_PIX_FMT_YUVJ444P, true},
-        {AV_PIX_FMT_YUV422P, true}, {AV_PIX_FMT_BGR24, false},   {AV_PIX_FMT_RGB24, false},
-        {AV_PIX_FMT_BGR0, false},   {AV_PIX_FMT_BGRA, false},    {AV_PIX_FMT_GBRP, false},
-    };
-    const std::vector<std::uint8_t> gray = Levels();
-    std::vector<std::uint8_t> bgr(gray.size() * 3);
-    for (std::size_t k = 0; k < gray.size(); ++k) {
-        std::memset(&bgr[3 * k], gray[k], 3);
-    }
-    for (const auto& c : cases) {
-        SCOPED_TRACE(av_get_pix_fmt_name(c.format));
-        Picture converted(c.format), filled(c.format);
-        SwsContext* scaler = GrayPictureFiller::ColourScaler(kWidth, kHeight, c.format);
-        ASSERT_NE(scaler, nullptr);
-        const std::uint8_t* top = bgr.data() + std::size_t(kHeight - 1) * kWidth * 3;
-        const int stride = -kWidth * 3;
-        sws_scale(scaler, &top, &stride, 0, kHeight, converted.frame->data, converted.frame->linesize);
-        sws_freeContext(scaler);
+    const AVPixelFormat formats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUVJ444P,
+                                     AV_PIX_FMT_YUV422P, AV_PIX_FMT_BGR24,    AV_PIX_FMT_RGB24,
+                                     AV_PIX_FMT_BGR0,    AV_PIX_FMT_BGRA,     AV_PIX_FMT_GBRP};
+    const struct { int width, height; } sizes[] = {{37, 23}, {64, 48}, {724, 6}};
+    for (const auto& size : sizes) {
+        const Bytes gray = Levels(size.width, size.height);
+        Bytes bgr(gray.size() * 3);
+        for (std::size_t k = 0; k < gray.size(); ++k) {
+            std::memset(&bgr[3 * k], gray[k], 3);
+        }
+        for (const AVPixelFormat format : formats) {
+            const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+            SCOPED_TRACE(std::string(desc->name) + " " + std::to_string(size.width) + "x" +
+                         std::to_string(size.height));
+            Picture converted(format, size.width, size.height), filled(format, size.width, size.height);
+            SwsContext* scaler = GrayPictureFiller::ColourScaler(size.width, size.height, format);
+            ASSERT_NE(scaler, nullptr);
+            const std::uint8_t* top = bgr.data() + std::size_t(size.height - 1) * size.width * 3;
+            const int stride = -size.width * 3;
+            sws_scale(scaler, &top, &stride, 0, size.height, converted.frame->data,
+                      converted.frame->linesize);
+            sws_freeContext(scaler);
 
-        GrayPictureFiller filler;
-        ASSERT_TRUE(filler.Prepare(c.format));
-        filler.Fill(gray.data(), kWidth, kHeight, *filled.frame);
-        const int planes = av_pix_fmt_count_planes(c.format);
-        for (int p = 0; p < planes; ++p) {
-            SCOPED_TRACE(p);
-            const std::vector<std::uint8_t> plane = filled.Plane(p);
-            if (!c.yuv) {
-                EXPECT_EQ(plane, converted.Plane(p));
-            } else if (p > 0) {
-                EXPECT_EQ(plane, std::vector<std::uint8_t>(plane.size(), 128));
-            } else {
-                // Luma in the format's range, rounded to nearest; the conversion is at most a level off.
-                const bool full = c.format == AV_PIX_FMT_YUVJ420P || c.format == AV_PIX_FMT_YUVJ444P;
-                const std::vector<std::uint8_t> reference = converted.Plane(p);
-                for (int y = 0; y < kHeight; ++y) {
-                    for (int x = 0; x < kWidth; ++x) {
-                        const int g = gray[std::size_t(kHeight - 1 - y) * kWidth + x];
-                        const int luma = plane[std::size_t(y) * kWidth + x];
-                        ASSERT_EQ(luma, full ? g : 16 + (g * 219 + 127) / 255) << x << "," << y;
-                        ASSERT_LE(std::abs(luma - reference[std::size_t(y) * kWidth + x]), 1)
-                            << x << "," << y;
-                    }
+            GrayPictureFiller filler;
+            ASSERT_TRUE(filler.Prepare(format, size.width));
+            filler.Fill(gray.data(), size.width, size.height, *filled.frame);
+            const bool yuv = !(desc->flags & AV_PIX_FMT_FLAG_RGB);
+            for (int p = 0; p < av_pix_fmt_count_planes(format); ++p) {
+                SCOPED_TRACE(p);
+                const Bytes plane = filled.Plane(p);
+                if (yuv && p > 0) {
+                    EXPECT_EQ(plane, Bytes(plane.size(), 128));
+                } else {
+                    EXPECT_EQ(plane, converted.Plane(p));
                 }
             }
         }
@@ -109,15 +97,15 @@ TEST(GrayPictureFiller, FillsWhatTheColourConversionGivesWithNeutralChroma) {
 
 TEST(GrayPictureFiller, FormatsATableCannotFillAreDeclined) {
     // 15-bit RGB is dithered, so one gray value gives different pixels in different places; the others
-    // have more than 8 bits a sample, a palette, or bits packed across bytes.
+    // have more than 8 bits a sample, a palette, bits packed across bytes, or alpha beside YUV.
     for (const AVPixelFormat format : {AV_PIX_FMT_RGB555LE, AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_PAL8,
                                        AV_PIX_FMT_MONOBLACK, AV_PIX_FMT_YUVA420P}) {
         SCOPED_TRACE(av_get_pix_fmt_name(format));
         GrayPictureFiller filler;
-        EXPECT_FALSE(filler.Prepare(format));
+        EXPECT_FALSE(filler.Prepare(format, 64));
     }
     GrayPictureFiller filler;
-    EXPECT_TRUE(filler.Prepare(AV_PIX_FMT_GRAY8));
+    EXPECT_TRUE(filler.Prepare(AV_PIX_FMT_GRAY8, 64));
 }
 
 } // namespace
