@@ -1,7 +1,7 @@
 // AVI export of 499 drawings of 724 x 576 next to the ffmpeg program encoding the same frames with the same
-// encoder, quantiser and key frames. ffmpeg reads the frames as one raw gray file, the cheapest input it
-// has; the writer takes them gray from memory as the export hands them over. Each run times both, one
-// after the other, and reports both times (mean and fastest) and their ratios.
+// encoder, quantiser and key frames. ffmpeg reads the frames from one raw file, the cheapest input it has;
+// the writer takes them gray from memory as the export hands them over. Each run times both, one after the
+// other, and reports both times (mean and fastest) and their ratios.
 #include "doc/Brush.h"
 #include "doc/Frame.h"
 #include "export/CAviWriter.h"
@@ -29,7 +29,8 @@ constexpr int kRate = 25;
 
 namespace fs = std::filesystem;
 
-// The drawings, and the same frames top row first in one raw file for the ffmpeg program.
+// The drawings, and the same frames top row first for the ffmpeg program in two raw files: gray, and
+// widened to blue = green = red.
 struct Sequence {
     Sequence() {
         folder = fs::temp_directory_path() / "tamblin-avi-bench";
@@ -37,6 +38,8 @@ struct Sequence {
         const Brush pen(4, 0), soft(12, 50), wide(25, 0);
         frames = std::make_unique<Frame[]>(kFrames);
         FILE* out = std::fopen((folder / "frames.gray").c_str(), "wb");
+        FILE* widened = std::fopen((folder / "frames.bgr24").c_str(), "wb");
+        std::vector<std::uint8_t> row(std::size_t(kWidth) * 3);
         for (int i = 0; i < kFrames; ++i) {
             Frame& f = frames[i];
             f.Create(kWidth, kHeight);
@@ -45,11 +48,18 @@ struct Sequence {
             f.Stroke(soft, 300, 50, 320 + i % 300, 500, 0, 255);
             f.Stroke(wide, 80, 400 - i % 300, 650, 380, 0, 200);
             f.Stroke(pen, 200 + (i * 3) % 400, 200, 260, 260 + i % 300, 0, 120);
-            for (int row = kHeight - 1; row >= 0; --row) {
-                std::fwrite(f.GetPixels() + std::size_t(row) * kWidth, 1, kWidth, out);
+            for (int y = kHeight - 1; y >= 0; --y) {
+                const std::uint8_t* gray = f.GetPixels() + std::size_t(y) * kWidth;
+                std::fwrite(gray, 1, kWidth, out);
+                for (int x = 0; x < kWidth; ++x) {
+                    row[3 * std::size_t(x)] = row[3 * std::size_t(x) + 1] = row[3 * std::size_t(x) + 2] =
+                        gray[x];
+                }
+                std::fwrite(row.data(), 1, row.size(), widened);
             }
         }
         std::fclose(out);
+        std::fclose(widened);
     }
     ~Sequence() {
         std::error_code ignored;
@@ -109,16 +119,21 @@ bool ExportAvi(const Sequence& sequence, const char* codec, Handover handover, c
 
 // `options` gives the ffmpeg program the pixel format, quantiser and key-frame spacing the writer sets for
 // the default choice (quality 7500, which is quantiser 31 - 7500 * 30 / 10000 = 9, and a key frame every
-// 15 frames), so both encode the same way. Left to itself ffmpeg would give FFV1 the gray frames as they
-// are, a different and smaller task than the writer's.
-void AviExport(benchmark::State& state, const char* codec, const char* options, Handover handover) {
+// 15 frames), and `input` ("gray" or "bgr24") the frames from which its conversion makes the same pictures
+// as the writer's: for FFV1 the gray frames (in blue = green = red with padding, whichever way converted),
+// for MPEG-4 and Microsoft Video 1 the widened ones (ffmpeg's gray to YUV makes white 235, where the
+// writer's 234 follows the colour conversion it always had, and the encoders spend their bits differently
+// on the two).
+void AviExport(benchmark::State& state, const char* codec, const char* input, const char* options,
+               Handover handover) {
     const Sequence& sequence = Shared();
     const std::string ours = (sequence.folder / "ours.avi").string();
     const std::string theirs = (sequence.folder / "ffmpeg.avi").string();
-    const std::string command = "ffmpeg -v error -y -f rawvideo -pix_fmt gray -video_size " +
-                                std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -framerate " +
-                                std::to_string(kRate) + " -i '" + (sequence.folder / "frames.gray").string() +
-                                "' -c:v " + codec + " " + options + " -f avi '" + theirs + "'";
+    const std::string command = "ffmpeg -v error -y -f rawvideo -pix_fmt " + std::string(input) +
+                                " -video_size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                                " -framerate " + std::to_string(kRate) + " -i '" +
+                                (sequence.folder / ("frames." + std::string(input))).string() + "' -c:v " +
+                                codec + " " + options + " -f avi '" + theirs + "'";
     // The two take turns at going first, so a change in the machine's load weighs on both alike; the
     // fastest run of each is the figure least disturbed by other work.
     double oursTotal = 0, theirsTotal = 0, oursBest = 1e9, theirsBest = 1e9, oursCpu = 0, theirsCpu = 0;
@@ -169,23 +184,23 @@ constexpr const char* kMsvideo1 = "-pix_fmt rgb555le -g 15 -keyint_min 14";
 constexpr const char* kMpeg4 = "-pix_fmt yuv420p -q:v 9 -g 15 -keyint_min 15 -bf 0";
 constexpr const char* kFfv1 = "-pix_fmt bgr0 -g 15 -keyint_min 15";
 
-BENCHMARK_CAPTURE(AviExport, msvideo1, "msvideo1", kMsvideo1, Handover::Gray)
+BENCHMARK_CAPTURE(AviExport, msvideo1, "msvideo1", "bgr24", kMsvideo1, Handover::Gray)
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(AviExport, mpeg4, "mpeg4", kMpeg4, Handover::Gray)
+BENCHMARK_CAPTURE(AviExport, mpeg4, "mpeg4", "bgr24", kMpeg4, Handover::Gray)
     ->UseManualTime()
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(AviExport, mpeg4_widened, "mpeg4", kMpeg4, Handover::Widened)
+BENCHMARK_CAPTURE(AviExport, mpeg4_widened, "mpeg4", "bgr24", kMpeg4, Handover::Widened)
     ->UseManualTime()
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(AviExport, ffv1, "ffv1", kFfv1, Handover::Gray)
+BENCHMARK_CAPTURE(AviExport, ffv1, "ffv1", "gray", kFfv1, Handover::Gray)
     ->UseManualTime()
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(AviExport, ffv1_widened, "ffv1", kFfv1, Handover::Widened)
+BENCHMARK_CAPTURE(AviExport, ffv1_widened, "ffv1", "gray", kFfv1, Handover::Widened)
     ->UseManualTime()
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
