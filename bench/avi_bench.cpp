@@ -1,5 +1,7 @@
-// AVI export of 100 drawings of 724 x 576 next to the ffmpeg program encoding the same frames, read from a
-// truecolour Targa sequence, with the same encoder. Each run reports both times and their ratio.
+// AVI export of 499 drawings of 724 x 576 next to the ffmpeg program encoding the same frames with the same
+// encoder, quantiser and key frames. ffmpeg reads the frames from one raw file, the cheapest input it has;
+// the writer takes them gray from memory as the export hands them over. Each run times both, one after the
+// other, and reports both times (mean and fastest) and their ratios.
 #include "doc/Brush.h"
 #include "doc/Frame.h"
 #include "export/CAviWriter.h"
@@ -8,73 +10,60 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
 constexpr int kWidth = 724;
 constexpr int kHeight = 576;
-constexpr int kFrames = 100;
+constexpr int kFrames = 499;
 constexpr int kRate = 25;
 
 namespace fs = std::filesystem;
 
-// The drawings, and the same frames as 24-bit Targa files for the ffmpeg program.
+// The drawings, and the same frames top row first for the ffmpeg program in two raw files: gray, and
+// widened to blue = green = red.
 struct Sequence {
     Sequence() {
         folder = fs::temp_directory_path() / "tamblin-avi-bench";
         fs::create_directories(folder);
         const Brush pen(4, 0), soft(12, 50), wide(25, 0);
         frames = std::make_unique<Frame[]>(kFrames);
+        FILE* out = std::fopen((folder / "frames.gray").c_str(), "wb");
+        FILE* widened = std::fopen((folder / "frames.bgr24").c_str(), "wb");
+        std::vector<std::uint8_t> row(std::size_t(kWidth) * 3);
         for (int i = 0; i < kFrames; ++i) {
             Frame& f = frames[i];
             f.Create(kWidth, kHeight);
             f.Fill(255);
-            f.Stroke(pen, 50 + i, 100, 600, 120 + i, 0, 255);
-            f.Stroke(soft, 300, 50, 320 + i, 500, 0, 255);
-            f.Stroke(wide, 80, 400 - i, 650, 380, 0, 200);
-            f.Stroke(pen, 200 + i * 3, 200, 260, 260 + i, 0, 120);
-            WriteTarga(f, folder / Name(i));
+            f.Stroke(pen, 50 + i % 300, 100, 600, 120 + i % 300, 0, 255);
+            f.Stroke(soft, 300, 50, 320 + i % 300, 500, 0, 255);
+            f.Stroke(wide, 80, 400 - i % 300, 650, 380, 0, 200);
+            f.Stroke(pen, 200 + (i * 3) % 400, 200, 260, 260 + i % 300, 0, 120);
+            for (int y = kHeight - 1; y >= 0; --y) {
+                const std::uint8_t* gray = f.GetPixels() + std::size_t(y) * kWidth;
+                std::fwrite(gray, 1, kWidth, out);
+                for (int x = 0; x < kWidth; ++x) {
+                    row[3 * std::size_t(x)] = row[3 * std::size_t(x) + 1] = row[3 * std::size_t(x) + 2] =
+                        gray[x];
+                }
+                std::fwrite(row.data(), 1, row.size(), widened);
+            }
         }
+        std::fclose(out);
+        std::fclose(widened);
     }
     ~Sequence() {
         std::error_code ignored;
         fs::remove_all(folder, ignored);
-    }
-
-    static std::string Name(int i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "f%04d.tga", i);
-        return name;
-    }
-
-    // Gray to blue = green = red, bottom row first, as the export driver fills its buffer.
-    static void Expand(const Frame& f, std::vector<std::uint8_t>& bgr) {
-        const std::uint8_t* gray = f.GetPixels();
-        for (std::size_t k = 0; k < std::size_t(kWidth) * kHeight; ++k) {
-            bgr[3 * k] = bgr[3 * k + 1] = bgr[3 * k + 2] = gray[k];
-        }
-    }
-
-    static void WriteTarga(const Frame& f, const fs::path& path) {
-        std::uint8_t header[18] = {0, 0, 2};
-        header[12] = kWidth & 0xFF;
-        header[13] = kWidth >> 8;
-        header[14] = kHeight & 0xFF;
-        header[15] = kHeight >> 8;
-        header[16] = 24;
-        std::vector<std::uint8_t> bgr(std::size_t(kWidth) * kHeight * 3);
-        Expand(f, bgr);
-        FILE* out = std::fopen(path.c_str(), "wb");
-        std::fwrite(header, 1, sizeof header, out);
-        std::fwrite(bgr.data(), 1, bgr.size(), out);
-        std::fclose(out);
     }
 
     fs::path folder;
@@ -90,7 +79,20 @@ double Seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-bool ExportAvi(const Sequence& sequence, const char* codec, const std::string& path) {
+// Processor seconds (user and system) of this process, encoder threads included, or of its waited-for
+// children.
+double ProcessorSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// How the frames reach the writer: gray, or widened to blue = green = red first as the export driver
+// used to hand them over, for the figure before and after.
+enum class Handover { Gray, Widened };
+
+bool ExportAvi(const Sequence& sequence, const char* codec, Handover handover, const std::string& path) {
     ScriptedPrompt prompt;
     CompressorChoice choice;
     choice.bChosen = true;
@@ -99,58 +101,108 @@ bool ExportAvi(const Sequence& sequence, const char* codec, const std::string& p
     if (!writer.Open(path, choice.lQ, kRate, kWidth, kHeight, choice)) {
         return false;
     }
-    std::vector<std::uint8_t> bgr(std::size_t(kWidth) * kHeight * 3);
+    std::vector<std::uint8_t> bgr(handover == Handover::Widened ? std::size_t(kWidth) * kHeight * 3 : 0);
     for (int i = 0; i < kFrames; ++i) {
-        Sequence::Expand(sequence.frames[i], bgr);
-        if (!writer.WriteFrame(i, bgr.data())) {
+        const std::uint8_t* gray = sequence.frames[i].GetPixels();
+        if (handover == Handover::Widened) {
+            for (std::size_t k = 0; k < std::size_t(kWidth) * kHeight; ++k) {
+                bgr[3 * k] = bgr[3 * k + 1] = bgr[3 * k + 2] = gray[k];
+            }
+        }
+        if (handover == Handover::Widened ? !writer.WriteFrame(i, bgr.data())
+                                          : !writer.WriteGrayFrame(i, gray)) {
             return false;
         }
     }
     return writer.Close();
 }
 
-// `keyOptions` gives the ffmpeg program the key-frame spacing the writer sets from the default choice (a
-// key frame every 15 frames), so both encode the same way.
-void AviExport(benchmark::State& state, const char* codec, const char* keyOptions) {
+// `options` gives the ffmpeg program the pixel format, quantiser and key-frame spacing the writer sets for
+// the default choice (quality 7500, which is quantiser 31 - 7500 * 30 / 10000 = 9, and a key frame every
+// 15 frames), and `input` ("gray" or "bgr24") the frames from which its conversion makes the same pictures
+// as the writer's: for FFV1 the gray frames (in blue = green = red with padding, whichever way converted),
+// for MPEG-4 and Microsoft Video 1 the widened ones (ffmpeg's gray to YUV makes white 235, where the
+// writer's 234 follows the colour conversion it always had, and the encoders spend their bits differently
+// on the two).
+void AviExport(benchmark::State& state, const char* codec, const char* input, const char* options,
+               Handover handover) {
     const Sequence& sequence = Shared();
     const std::string ours = (sequence.folder / "ours.avi").string();
     const std::string theirs = (sequence.folder / "ffmpeg.avi").string();
-    const std::string command = "ffmpeg -v error -y -framerate " + std::to_string(kRate) + " -i '" +
-                                (sequence.folder / "f%04d.tga").string() + "' -c:v " + codec + " " +
-                                keyOptions + " -f avi '" + theirs + "'";
-    double oursTotal = 0, theirsTotal = 0;
+    const std::string command = "ffmpeg -v error -y -f rawvideo -pix_fmt " + std::string(input) +
+                                " -video_size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                                " -framerate " + std::to_string(kRate) + " -i '" +
+                                (sequence.folder / ("frames." + std::string(input))).string() + "' -c:v " +
+                                codec + " " + options + " -f avi '" + theirs + "'";
+    // The two take turns at going first, so a change in the machine's load weighs on both alike; the
+    // fastest run of each is the figure least disturbed by other work.
+    double oursTotal = 0, theirsTotal = 0, oursBest = 1e9, theirsBest = 1e9, oursCpu = 0, theirsCpu = 0;
+    bool oursFirst = true;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        if (!ExportAvi(sequence, codec, ours)) {
-            state.SkipWithError("export failed");
-            return;
+        double oursSeconds = 0, theirsSeconds = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto start = std::chrono::steady_clock::now();
+            const double selfCpu = ProcessorSeconds(RUSAGE_SELF);
+            const double childCpu = ProcessorSeconds(RUSAGE_CHILDREN);
+            if ((turn == 0) == oursFirst) {
+                if (!ExportAvi(sequence, codec, handover, ours)) {
+                    state.SkipWithError("export failed");
+                    return;
+                }
+                oursSeconds = Seconds(start);
+                oursCpu += ProcessorSeconds(RUSAGE_SELF) - selfCpu;
+            } else {
+                if (std::system(command.c_str()) != 0) {
+                    state.SkipWithError("ffmpeg failed");
+                    return;
+                }
+                theirsSeconds = Seconds(start);
+                theirsCpu += ProcessorSeconds(RUSAGE_CHILDREN) - childCpu;
+            }
         }
-        const double oursSeconds = Seconds(start);
-        start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("ffmpeg failed");
-            return;
-        }
-        const double theirsSeconds = Seconds(start);
+        oursFirst = !oursFirst;
         state.SetIterationTime(oursSeconds);
         oursTotal += oursSeconds;
         theirsTotal += theirsSeconds;
+        oursBest = std::min(oursBest, oursSeconds);
+        theirsBest = std::min(theirsBest, theirsSeconds);
     }
     const double runs = double(state.iterations());
     state.counters["frames_per_s"] = kFrames * runs / oursTotal;
     state.counters["ffmpeg_ms"] = 1000 * theirsTotal / runs;
     state.counters["ours_over_ffmpeg"] = oursTotal / theirsTotal;
+    state.counters["best_over_best"] = oursBest / theirsBest;
+    // Processor time counts the work alone, whatever else the machine is doing.
+    state.counters["cpu_ms"] = 1000 * oursCpu / runs;
+    state.counters["ffmpeg_cpu_ms"] = 1000 * theirsCpu / runs;
     state.counters["bytes"] = double(fs::file_size(ours));
     state.counters["ffmpeg_bytes"] = double(fs::file_size(theirs));
 }
 
-BENCHMARK_CAPTURE(AviExport, msvideo1, "msvideo1", "-g 15 -keyint_min 14")
+// Microsoft Video 1 counts keyint_min from the frame after a key frame.
+constexpr const char* kMsvideo1 = "-pix_fmt rgb555le -g 15 -keyint_min 14";
+constexpr const char* kMpeg4 = "-pix_fmt yuv420p -q:v 9 -g 15 -keyint_min 15 -bf 0";
+constexpr const char* kFfv1 = "-pix_fmt bgr0 -g 15 -keyint_min 15";
+
+BENCHMARK_CAPTURE(AviExport, msvideo1, "msvideo1", "bgr24", kMsvideo1, Handover::Gray)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(AviExport, ffv1, "ffv1", "-g 15 -keyint_min 15")
+BENCHMARK_CAPTURE(AviExport, mpeg4, "mpeg4", "bgr24", kMpeg4, Handover::Gray)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AviExport, mpeg4_widened, "mpeg4", "bgr24", kMpeg4, Handover::Widened)
+    ->UseManualTime()
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AviExport, ffv1, "ffv1", "gray", kFfv1, Handover::Gray)
+    ->UseManualTime()
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AviExport, ffv1_widened, "ffv1", "gray", kFfv1, Handover::Widened)
+    ->UseManualTime()
+    ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

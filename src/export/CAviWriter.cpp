@@ -1,11 +1,14 @@
 #include "CAviWriter.h"
 
 #include "CCompressorChooser.h"
+#include "GrayPictureFiller.h"
 #include "framework/CPrompt.h"
 #include "playback/PcmWaveFormat.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -29,19 +32,6 @@ int QualityToQscale(int quality) {
     return 31 - q * 30 / CompressorChoice::kMaxQuality;
 }
 
-AVPixelFormat FullRangeAsPlain(AVPixelFormat format) {
-    switch (format) {
-    case AV_PIX_FMT_YUVJ420P:
-        return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P:
-        return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P:
-        return AV_PIX_FMT_YUV444P;
-    default:
-        return format;
-    }
-}
-
 } // namespace
 
 struct CAviWriter::State {
@@ -51,6 +41,11 @@ struct CAviWriter::State {
     SwsContext* scaler = nullptr;
     AVFrame* picture = nullptr;
     AVPacket* packet = nullptr;
+    // Gray frames go into the picture by table when the encoder's format allows it; otherwise they are
+    // widened into `bgr` and converted like colour frames.
+    GrayPictureFiller gray;
+    bool bGrayByTable = false;
+    std::vector<std::uint8_t> bgr;
     bool bHeaderWritten = false;
     bool bSoundAdded = false;
 
@@ -158,17 +153,11 @@ bool CAviWriter::Open(const std::string& fileName, int quality, int frameRate, i
     if (err < 0) {
         return Fail(Meaning(err, AviError::Unsupported));
     }
-    // swscale wants the full-range (JPEG) YUV formats named as plain YUV with the range set apart.
-    const AVPixelFormat scaledFormat = FullRangeAsPlain(enc.pix_fmt);
-    s.scaler = sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, scaledFormat, SWS_BILINEAR,
-                              nullptr, nullptr, nullptr);
+    s.scaler = GrayPictureFiller::ColourScaler(width, height, enc.pix_fmt);
     if (!s.scaler) {
         return Fail(AviError::Unsupported);
     }
-    if (scaledFormat != enc.pix_fmt) {
-        const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
-        sws_setColorspaceDetails(s.scaler, coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
-    }
+    s.bGrayByTable = s.gray.Prepare(enc.pix_fmt, width);
     return true;
 }
 
@@ -259,11 +248,49 @@ bool CAviWriter::WriteFrame(int index, const std::uint8_t* bgr) {
     const std::uint8_t* top = bgr + std::size_t(m_nHeight - 1) * std::size_t(rowBytes);
     const int stride = -rowBytes;
     sws_scale(s.scaler, &top, &stride, 0, m_nHeight, s.picture->data, s.picture->linesize);
+    return EncodePicture(index);
+}
+
+bool CAviWriter::WriteGrayFrame(int index, const std::uint8_t* gray) {
+    if (!m_state) {
+        return false;
+    }
+    State& s = *m_state;
+    if (!gray || index < 0) {
+        return Fail(AviError::BadFormat);
+    }
+    if (!s.bGrayByTable) {
+        const std::size_t count = std::size_t(m_nWidth) * std::size_t(m_nHeight);
+        if (s.bgr.size() != 3 * count) {
+            try {
+                s.bgr.resize(3 * count);
+            } catch (const std::bad_alloc&) {
+                return Fail(AviError::Memory);
+            }
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            s.bgr[3 * k] = s.bgr[3 * k + 1] = s.bgr[3 * k + 2] = gray[k];
+        }
+        return WriteFrame(index, s.bgr.data());
+    }
+    if (!s.bHeaderWritten && !WriteHeader()) {
+        return false;
+    }
+    // The encoder may still hold the previous picture.
+    const int err = av_frame_make_writable(s.picture);
+    if (err < 0) {
+        return Fail(Meaning(err, AviError::FileWrite));
+    }
+    s.gray.Fill(gray, m_nWidth, m_nHeight, *s.picture);
+    return EncodePicture(index);
+}
+
+bool CAviWriter::EncodePicture(int index) {
+    State& s = *m_state;
     s.picture->pts = index;
     // The MPEG family takes a fixed quantiser from each picture, not from the context.
     s.picture->quality = s.encoder->global_quality;
-
-    err = avcodec_send_frame(s.encoder, s.picture);
+    const int err = avcodec_send_frame(s.encoder, s.picture);
     if (err < 0) {
         return Fail(Meaning(err, AviError::Unsupported));
     }

@@ -50,6 +50,13 @@ public:
     // failure is reported, closes the writer and returns false.
     bool WriteFrame(int index, const std::uint8_t* bgr);
 
+    // Writes video frame `index` from `gray`: width x height bytes, rows packed, bottom row first, by table
+    // into the encoder's picture format rather than widened to blue, green and red and converted: the
+    // picture `WriteFrame` makes of the gray value in blue, green and red, except that YUV chroma is exactly
+    // neutral. Formats whose conversion dithers (the 15-bit RGB of Microsoft Video 1) still go through it.
+    // Failures as `WriteFrame`.
+    bool WriteGrayFrame(int index, const std::uint8_t* gray);
+
     // Flushes the encoder, finishes the file and returns to the closed state. False when the end of the
     // file could not be written (reported). A closed writer returns true and does nothing.
     bool Close();
@@ -64,6 +71,8 @@ public:
 private:
     struct State;
     bool WriteHeader();
+    // Encodes the picture that has just been filled in as frame `index` and writes what comes out.
+    bool EncodePicture(int index);
     bool WritePackets();
     bool FlushToDisk();
     // Reports `code`, closes the writer keeping what was written, and returns false.

@@ -1,5 +1,6 @@
 #include "VideoWriter.h"
 
+#include "GrayPictureFiller.h"
 #include "SequenceWriters.h"
 #include "framework/CPrompt.h"
 
@@ -40,7 +41,7 @@ const char* MuxerName(ExportFormat format) {
 std::array<std::uint8_t, 256> LumaTable() {
     std::array<std::uint8_t, 256> table{};
     for (int g = 0; g < 256; ++g) {
-        table[std::size_t(g)] = std::uint8_t(16 + (g * 219 + 127) / 255);
+        table[std::size_t(g)] = GrayPictureFiller::LimitedRangeLuma(g);
     }
     return table;
 }

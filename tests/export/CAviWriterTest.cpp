@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -214,6 +215,108 @@ TEST_F(AviWriter, MicrosoftVideo1AtPalSizeKeepsTheDrawingUpright) {
         far += std::abs(int(last[k]) - int(expected[k * 3])) > 16;
     }
     EXPECT_LT(far, kWidth * kHeight / 100);
+}
+
+// Every gray level, in diagonal bands that move from frame to frame, with a dark block in the bottom left
+// corner so a flip shows; gray alone, bottom row first, as the export hands a frame over.
+Picture GrayLevels(int width, int height, int frame) {
+    Picture gray(std::size_t(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool block = x < width / 4 && y < height / 4;
+            gray[std::size_t(y) * width + x] = block ? 3 : std::uint8_t(x * 5 + y * 3 + frame * 11);
+        }
+    }
+    return gray;
+}
+
+// A line drawing: black, dark and mid-gray strokes on white paper, one of them moving a step a frame.
+Picture GrayLines(int width, int height, int frame) {
+    Picture gray(std::size_t(width) * height, 255);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t& g = gray[std::size_t(y) * width + x];
+            if (x < width / 4 && y < height / 4) {
+                g = 0;
+            } else if (std::abs(y - height * 2 / 3) < 2) {
+                g = 40;
+            } else if (std::abs(x - (width / 3 + frame * 3)) < 2) {
+                g = 128;
+            } else if (x == y + frame) {
+                g = 90;
+            }
+        }
+    }
+    return gray;
+}
+
+// Blue = green = red = the gray value, as the export used to widen every frame.
+Picture Widened(const Picture& gray) {
+    Picture bgr(gray.size() * 3);
+    for (std::size_t k = 0; k < gray.size(); ++k) {
+        std::memset(&bgr[3 * k], gray[k], 3);
+    }
+    return bgr;
+}
+
+double Psnr(const Picture& a, const Picture& b) {
+    double squares = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        const double d = double(a[k]) - double(b[k]);
+        squares += d * d;
+    }
+    return squares == 0 ? 1000 : 10 * std::log10(255.0 * 255.0 * double(a.size()) / squares);
+}
+
+// Gray frames go into the encoder's own format by table; the same frames widened to blue, green and red
+// take the colour conversion, as every frame did before. The lossless files come out byte for byte the same
+// for every gray level, and so do the lossy ones that took RGB or full-range YUV. Limited-range YUV (the
+// MPEG-4 encoders), where the conversion left chroma a level short of neutral, decodes a line drawing the
+// same to within a level. (Xvid lets chroma steer its choices, so on fine detail that level can tip its
+// quantiser either way.)
+TEST_F(AviWriter, GrayFramesGiveWhatWideningThemGave) {
+    const std::vector<std::string> neutralChroma = {"mpeg4", "libxvid"};
+    constexpr int kFrames = 4;
+    const struct { int width, height; } sizes[] = {{64, 48}, {38, 22}, {37, 23}};
+    for (const AviCompressor& compressor : ListAviCompressors()) {
+        const bool same =
+            std::find(neutralChroma.begin(), neutralChroma.end(), compressor.strCodec) == neutralChroma.end();
+        const auto frame = same ? GrayLevels : GrayLines;
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(compressor.strCodec + " " + std::to_string(size.width) + "x" +
+                         std::to_string(size.height));
+            const std::string widened = dir.Path("widened.avi");
+            const std::string gray = dir.Path("gray.avi");
+            const CompressorChoice choice = Codec(compressor.strCodec);
+            {
+                CAviWriter writer(prompt);
+                if (!writer.Open(widened, choice.lQ, 25, size.width, size.height, choice)) {
+                    prompt.Clear(); // an encoder that refuses the size; it refuses it either way
+                    continue;
+                }
+                for (int i = 0; i < kFrames; ++i) {
+                    ASSERT_TRUE(writer.WriteFrame(i, Widened(frame(size.width, size.height, i)).data()));
+                }
+            }
+            {
+                CAviWriter writer(prompt);
+                ASSERT_TRUE(writer.Open(gray, choice.lQ, 25, size.width, size.height, choice));
+                for (int i = 0; i < kFrames; ++i) {
+                    ASSERT_TRUE(writer.WriteGrayFrame(i, frame(size.width, size.height, i).data()));
+                }
+            }
+            EXPECT_TRUE(prompt.Shown().empty());
+            if (same) {
+                EXPECT_TRUE(ReadBytes(gray) == ReadBytes(widened));
+            } else {
+                const Picture before = DecodeVideo(widened, "gray");
+                const Picture after = DecodeVideo(gray, "gray");
+                ASSERT_EQ(before.size(), std::size_t(kFrames) * size.width * size.height);
+                ASSERT_EQ(after.size(), before.size());
+                EXPECT_GT(Psnr(after, before), 50.0);
+            }
+        }
+    }
 }
 
 TEST_F(AviWriter, KeyFrameIntervalReachesTheEncoder) {
