@@ -10,23 +10,7 @@
 #include "doc/COrvaneDoc.h"
 #include "playback/SoundTrack.h"
 
-#include <cstdint>
-#include <memory>
-#include <new>
 #include <unistd.h>
-
-namespace {
-
-// Blue, green and red all take the gray value; rows stay bottom row first, as the writer takes them.
-void ExpandToBgr(const Frame& frame, std::uint8_t* bgr) {
-    const std::uint8_t* gray = frame.GetPixels();
-    const std::uint64_t count = PixelCount(frame.GetWidth(), frame.GetHeight());
-    for (std::uint64_t k = 0; k < count; ++k) {
-        bgr[3 * k] = bgr[3 * k + 1] = bgr[3 * k + 2] = gray[k];
-    }
-}
-
-} // namespace
 
 CExportDriver::CExportDriver(COrvaneDoc& doc, CExportProgress& progress, CFolderChooser* folders,
                              CCompressorChooser* compressors, CProfile* settings, ExportFrames* frames)
@@ -150,23 +134,8 @@ bool CExportDriver::ExportAvi(CExportSettingsDlg& settings) {
         avi.AddSoundTrack(sound.FormatRecord(), pcm.data, int(pcm.bytes));
     }
 
-    // One picture buffer for the whole export.
-    const std::uint64_t bytes = 3 * PixelCount(m_frames.Width(), m_frames.Height());
-    std::unique_ptr<std::uint8_t[]> bgr;
-    if (m_doc.Memory().CanAllocate(bytes)) {
-        bgr.reset(new (std::nothrow) std::uint8_t[bytes]);
-    }
-    if (!bgr) {
-        avi.ReportAviError(CAviWriter::AviError::Memory);
-        avi.Close();
-        prompt.Message(kUnableToCreateAvi);
-        m_progress.Close();
-        return false;
-    }
-
     const auto failed = [&] {
         prompt.Message(kProblemWritingFlipbook);
-        bgr.reset();
         m_progress.Close();
         prompt.Message(kDiskProblem);
         avi.Close();
@@ -179,9 +148,9 @@ bool CExportDriver::ExportAvi(CExportSettingsDlg& settings) {
             avi.Close(); // the frames written make a whole, shorter file
             return SourceFailed();
         }
-        ExpandToBgr(*frame, bgr.get());
-        // Video frames count from 0 whatever the start number.
-        if (!avi.WriteFrame(i, bgr.get())) {
+        // Video frames count from 0 whatever the start number; the writer fills the encoder's picture
+        // from the gray values.
+        if (!avi.WriteGrayFrame(i, frame->GetPixels())) {
             return failed();
         }
         if (StopAfter(i)) {
@@ -191,7 +160,6 @@ bool CExportDriver::ExportAvi(CExportSettingsDlg& settings) {
                 m_bCancelled = false;
                 return failed();
             }
-            bgr.reset();
             m_progress.Close();
             prompt.Message(CancelledText(i + 1, m_frames.Count()));
             return false;
@@ -201,7 +169,6 @@ bool CExportDriver::ExportAvi(CExportSettingsDlg& settings) {
     if (!avi.Close()) {
         return failed();
     }
-    bgr.reset();
     m_progress.Close();
     return true;
 }

@@ -405,23 +405,6 @@ TEST_F(ExportDriver, AviThatCannotBeWrittenAndASoundTrackThatCannotBeAdded) {
     }
 }
 
-TEST_F(ExportDriver, AviWithoutMemoryForThePictureBuffer) {
-    MakeAnimation(2);
-    FixedMemoryGauge tiny(100); // 12 x 5 x 3 = 180 bytes do not fit
-    doc.SetServices(log, dialogs, tiny);
-    CExportSettingsDlg settings;
-    settings.m_strOutputPath = dir.Path() + "/";
-    settings.m_strSequenceName = "walk";
-    settings.m_nFormat = int(ExportFormat::AviVideo);
-    settings.m_compVars = Codec("ffv1");
-    CExportDriver driver(doc, progress, nullptr, nullptr);
-    EXPECT_FALSE(driver.Export(settings));
-    EXPECT_EQ(progress.events,
-              (std::vector<std::string>{
-                  "show", "message " + std::string(CAviWriter::AviErrorText(CAviWriter::AviError::Memory)),
-                  "message " + std::string(CExportDriver::kUnableToCreateAvi), "close"}));
-}
-
 // --- Cancel ----------------------------------------------------------------------------------------
 
 TEST_F(ExportDriver, ACancelStopsASequenceAfterTheFrameBeingWrittenAndKeepsTheFilesWritten) {
