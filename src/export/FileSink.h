@@ -2,10 +2,13 @@
 
 #include "ByteSink.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <string>
+#include <vector>
 
-// A sink onto a file created (or truncated) for binary writing.
+// A sink onto a file created (or truncated) for binary writing. Small writes gather in a buffer; a
+// large one goes out together with what has gathered in one system call, so a picture file of a
+// header and its pixels is written at once.
 class FileSink : public ByteSink {
 public:
     explicit FileSink(const std::string& path);
@@ -14,13 +17,18 @@ public:
     FileSink(const FileSink&) = delete;
     FileSink& operator=(const FileSink&) = delete;
 
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return m_fd >= 0; }
     bool Write(const std::uint8_t* data, std::size_t size) override;
-    // Flushes and closes the file; false when any write so far, or the flush, failed.
+    // Writes what has gathered and closes the file; false when any write so far, or the last, failed.
     bool Close();
 
 private:
-    std::FILE* m_file = nullptr;
+    static constexpr std::size_t kGather = 64 * 1024;
+    // Writes the gathered bytes and then `size` bytes of `data`, all of them or fails.
+    bool Drain(const std::uint8_t* data, std::size_t size);
+
+    int m_fd = -1;
     bool m_bOpened = false;
     bool m_bFailed = false;
+    std::vector<std::uint8_t> m_gathered;
 };
