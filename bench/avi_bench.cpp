@@ -8,16 +8,16 @@
 #include "export/CCompressorChooser.h"
 #include "support/ScriptedPrompt.h"
 
+#include "SideBySide.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -75,18 +75,6 @@ Sequence& Shared() {
     return sequence;
 }
 
-double Seconds(std::chrono::steady_clock::time_point from) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-// Processor seconds (user and system) of this process, encoder threads included, or of its waited-for
-// children.
-double ProcessorSeconds(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // How the frames reach the writer: gray, or widened to blue = green = red first as the export driver
 // used to hand them over, for the figure before and after.
@@ -134,47 +122,7 @@ void AviExport(benchmark::State& state, const char* codec, const char* input, co
                                 " -framerate " + std::to_string(kRate) + " -i '" +
                                 (sequence.folder / ("frames." + std::string(input))).string() + "' -c:v " +
                                 codec + " " + options + " -f avi '" + theirs + "'";
-    // The two take turns at going first, so a change in the machine's load weighs on both alike; the
-    // fastest run of each is the figure least disturbed by other work.
-    double oursTotal = 0, theirsTotal = 0, oursBest = 1e9, theirsBest = 1e9, oursCpu = 0, theirsCpu = 0;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        double oursSeconds = 0, theirsSeconds = 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            const auto start = std::chrono::steady_clock::now();
-            const double selfCpu = ProcessorSeconds(RUSAGE_SELF);
-            const double childCpu = ProcessorSeconds(RUSAGE_CHILDREN);
-            if ((turn == 0) == oursFirst) {
-                if (!ExportAvi(sequence, codec, handover, ours)) {
-                    state.SkipWithError("export failed");
-                    return;
-                }
-                oursSeconds = Seconds(start);
-                oursCpu += ProcessorSeconds(RUSAGE_SELF) - selfCpu;
-            } else {
-                if (std::system(command.c_str()) != 0) {
-                    state.SkipWithError("ffmpeg failed");
-                    return;
-                }
-                theirsSeconds = Seconds(start);
-                theirsCpu += ProcessorSeconds(RUSAGE_CHILDREN) - childCpu;
-            }
-        }
-        oursFirst = !oursFirst;
-        state.SetIterationTime(oursSeconds);
-        oursTotal += oursSeconds;
-        theirsTotal += theirsSeconds;
-        oursBest = std::min(oursBest, oursSeconds);
-        theirsBest = std::min(theirsBest, theirsSeconds);
-    }
-    const double runs = double(state.iterations());
-    state.counters["frames_per_s"] = kFrames * runs / oursTotal;
-    state.counters["ffmpeg_ms"] = 1000 * theirsTotal / runs;
-    state.counters["ours_over_ffmpeg"] = oursTotal / theirsTotal;
-    state.counters["best_over_best"] = oursBest / theirsBest;
-    // Processor time counts the work alone, whatever else the machine is doing.
-    state.counters["cpu_ms"] = 1000 * oursCpu / runs;
-    state.counters["ffmpeg_cpu_ms"] = 1000 * theirsCpu / runs;
+    SideBySide(state, kFrames, [&] { return ExportAvi(sequence, codec, handover, ours); }, command);
     state.counters["bytes"] = double(fs::file_size(ours));
     state.counters["ffmpeg_bytes"] = double(fs::file_size(theirs));
 }

@@ -10,15 +10,15 @@
 #include "export/CExportSettingsDlg.h"
 #include "export/VideoWriter.h"
 
+#include "SideBySide.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -61,19 +61,6 @@ Animation& Shared() {
     return animation;
 }
 
-// Processor seconds (user and system) of this process, encoder threads included, or of its waited-for
-// children.
-double ProcessorSeconds(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double Seconds(std::chrono::steady_clock::time_point from) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
 // The ffmpeg program's encoder options for the settings the writer gives the same encoder.
 std::string EncoderOptions(ExportFormat format) {
     const std::string crf = std::to_string(VideoWriter::ConstantRateFactor(format, kQuality));
@@ -94,59 +81,21 @@ void VideoExport(benchmark::State& state, ExportFormat format) {
         "ffmpeg -v error -y -f rawvideo -pix_fmt gray -video_size " + std::to_string(doc.Width()) + "x" +
         std::to_string(doc.Height()) + " -framerate " + std::to_string(kRate) + " -i '" +
         (animation.folder / "frames.gray").string() + "' " + EncoderOptions(format) + " '" + theirs + "'";
-    // The two take turns at going first, so a change in the machine's load weighs on both alike; the
-    // fastest run of each is the figure least disturbed by other work.
-    double oursTotal = 0, theirsTotal = 0, oursBest = 1e9, theirsBest = 1e9, oursCpu = 0, theirsCpu = 0;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        double oursSeconds = 0, theirsSeconds = 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            const auto start = std::chrono::steady_clock::now();
-            const double selfCpu = ProcessorSeconds(RUSAGE_SELF);
-            const double childCpu = ProcessorSeconds(RUSAGE_CHILDREN);
-            if ((turn == 0) == oursFirst) {
-                CExportSettingsDlg settings;
-                settings.m_bPathChosen = true;
-                settings.m_strOutputPath = animation.folder.string() + "/";
-                settings.m_strSequenceName = "ours";
-                settings.m_nFormat = int(format);
-                settings.m_nVideoQuality = kQuality;
-                settings.m_nKeyFrameEvery = kKeyFrames;
-                SilentExportProgress progress;
-                CExportDriver driver(doc, progress, nullptr, nullptr);
-                if (!driver.Export(settings)) {
-                    state.SkipWithError("export failed");
-                    return;
-                }
-                oursSeconds = Seconds(start);
-                oursCpu += ProcessorSeconds(RUSAGE_SELF) - selfCpu;
-            } else {
-                if (std::system(command.c_str()) != 0) {
-                    state.SkipWithError("ffmpeg failed");
-                    return;
-                }
-                theirsSeconds = Seconds(start);
-                theirsCpu += ProcessorSeconds(RUSAGE_CHILDREN) - childCpu;
-            }
-        }
-        oursFirst = !oursFirst;
-        state.SetIterationTime(oursSeconds);
-        oursTotal += oursSeconds;
-        theirsTotal += theirsSeconds;
-        oursBest = std::min(oursBest, oursSeconds);
-        theirsBest = std::min(theirsBest, theirsSeconds);
-    }
-    const double runs = double(state.iterations());
-    state.counters["frames_per_s"] = kFrames * runs / oursTotal;
-    state.counters["ffmpeg_ms"] = 1000 * theirsTotal / runs;
-    state.counters["ours_over_ffmpeg"] = oursTotal / theirsTotal;
-    state.counters["best_ms"] = 1000 * oursBest;
-    state.counters["ffmpeg_best_ms"] = 1000 * theirsBest;
-    state.counters["best_over_best"] = oursBest / theirsBest;
-    // Processor time counts the work alone, whatever else the machine is doing.
-    state.counters["cpu_ms"] = 1000 * oursCpu / runs;
-    state.counters["ffmpeg_cpu_ms"] = 1000 * theirsCpu / runs;
-    state.counters["cpu_over_ffmpeg"] = oursCpu / theirsCpu;
+    SideBySide(
+        state, kFrames,
+        [&] {
+            CExportSettingsDlg settings;
+            settings.m_bPathChosen = true;
+            settings.m_strOutputPath = animation.folder.string() + "/";
+            settings.m_strSequenceName = "ours";
+            settings.m_nFormat = int(format);
+            settings.m_nVideoQuality = kQuality;
+            settings.m_nKeyFrameEvery = kKeyFrames;
+            SilentExportProgress progress;
+            CExportDriver driver(doc, progress, nullptr, nullptr);
+            return driver.Export(settings);
+        },
+        command);
     state.counters["bytes"] = double(fs::file_size(animation.folder / ("ours" + extension)));
     state.counters["ffmpeg_bytes"] = double(fs::file_size(theirs));
 }

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+
+// Runs our export and the ffmpeg command line doing the same work in turns, once each per iteration, and
+// sets the benchmark's time to ours and its counters to the comparison: mean and fastest ratios,
+// frames per second, and processor time (which counts the work alone, whatever else the machine does).
+// The two take turns at going first, so a change in the machine's load weighs on both alike; the fastest
+// run of each is the figure least disturbed by other work. `ours` returns false on failure.
+inline void SideBySide(benchmark::State& state, int frames, const std::function<bool()>& ours,
+                       const std::string& theirs) {
+    const auto seconds = [](std::chrono::steady_clock::time_point from) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    };
+    // Processor seconds (user and system) of this process, encoder threads included, or of its
+    // waited-for children.
+    const auto processor = [](int who) {
+        rusage usage{};
+        getrusage(who, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    double oursTotal = 0, theirsTotal = 0, oursBest = 1e9, theirsBest = 1e9, oursCpu = 0, theirsCpu = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double oursSeconds = 0, theirsSeconds = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto start = std::chrono::steady_clock::now();
+            const double selfCpu = processor(RUSAGE_SELF);
+            const double childCpu = processor(RUSAGE_CHILDREN);
+            if ((turn == 0) == oursFirst) {
+                if (!ours()) {
+                    state.SkipWithError("export failed");
+                    return;
+                }
+                oursSeconds = seconds(start);
+                oursCpu += processor(RUSAGE_SELF) - selfCpu;
+            } else {
+                if (std::system(theirs.c_str()) != 0) {
+                    state.SkipWithError("ffmpeg failed");
+                    return;
+                }
+                theirsSeconds = seconds(start);
+                theirsCpu += processor(RUSAGE_CHILDREN) - childCpu;
+            }
+        }
+        oursFirst = !oursFirst;
+        state.SetIterationTime(oursSeconds);
+        oursTotal += oursSeconds;
+        theirsTotal += theirsSeconds;
+        oursBest = std::min(oursBest, oursSeconds);
+        theirsBest = std::min(theirsBest, theirsSeconds);
+    }
+    const double runs = double(state.iterations());
+    state.counters["frames_per_s"] = frames * runs / oursTotal;
+    state.counters["ffmpeg_ms"] = 1000 * theirsTotal / runs;
+    state.counters["ours_over_ffmpeg"] = oursTotal / theirsTotal;
+    state.counters["best_ms"] = 1000 * oursBest;
+    state.counters["ffmpeg_best_ms"] = 1000 * theirsBest;
+    state.counters["best_over_best"] = oursBest / theirsBest;
+    state.counters["cpu_ms"] = 1000 * oursCpu / runs;
+    state.counters["ffmpeg_cpu_ms"] = 1000 * theirsCpu / runs;
+    state.counters["cpu_over_ffmpeg"] = oursCpu / theirsCpu;
+}
