@@ -80,25 +80,17 @@ int ViewTransform::FitLevel(QSize pane) const {
     return kLevels[0];
 }
 
-void ViewTransform::Rotate(int degrees) {
-    const QPointF centre(m_pane.width() / 2.0, m_pane.height() / 2.0);
-    const QPointF p = m_toPicture.map(centre);
-    m_angle = ((m_angle + degrees) % 360 + 360) % 360;
-    Place(p, centre);
-}
+void ViewTransform::Rotate(int degrees) { Turn(((m_angle + degrees) % 360 + 360) % 360, m_mirrored); }
 
-void ViewTransform::SetMirrored(bool mirrored) {
+void ViewTransform::SetMirrored(bool mirrored) { Turn(m_angle, mirrored); }
+
+void ViewTransform::ResetRotation() { Turn(0, false); }
+
+void ViewTransform::Turn(int angle, bool mirrored) {
     const QPointF centre(m_pane.width() / 2.0, m_pane.height() / 2.0);
     const QPointF p = m_toPicture.map(centre);
+    m_angle = angle;
     m_mirrored = mirrored;
-    Place(p, centre);
-}
-
-void ViewTransform::ResetRotation() {
-    const QPointF centre(m_pane.width() / 2.0, m_pane.height() / 2.0);
-    const QPointF p = m_toPicture.map(centre);
-    m_angle = 0;
-    m_mirrored = false;
     Place(p, centre);
 }
 

@@ -71,6 +71,8 @@ private:
     // The zoom, mirror and rotation about the picture's centre, without placement.
     QTransform Linear(int zoom, int angle, bool mirrored) const;
     QSizeF ContentSizeF(const QTransform& linear) const;
+    // Sets the angle and mirror keeping the picture point at the pane's centre where it is.
+    void Turn(int angle, bool mirrored);
     // Sets the scroll so that picture point `p` lands on pane point `anchor`, then rebuilds.
     void Place(QPointF p, QPointF anchor);
     void Rebuild();
