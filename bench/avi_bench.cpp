@@ -75,17 +75,18 @@ Sequence& Shared() {
     return sequence;
 }
 
-
 // How the frames reach the writer: gray, or widened to blue = green = red first as the export driver
 // used to hand them over, for the figure before and after.
 enum class Handover { Gray, Widened };
 
-bool ExportAvi(const Sequence& sequence, const char* codec, Handover handover, const std::string& path) {
+// `lanes` as the writer takes it: 0 for one per processor, 1 for one encoder with its own threads.
+bool ExportAvi(const Sequence& sequence, const char* codec, Handover handover, int lanes,
+               const std::string& path) {
     ScriptedPrompt prompt;
     CompressorChoice choice;
     choice.bChosen = true;
     choice.strCodec = codec;
-    CAviWriter writer(prompt);
+    CAviWriter writer(prompt, lanes);
     if (!writer.Open(path, choice.lQ, kRate, kWidth, kHeight, choice)) {
         return false;
     }
@@ -113,7 +114,7 @@ bool ExportAvi(const Sequence& sequence, const char* codec, Handover handover, c
 // writer's 234 follows the colour conversion it always had, and the encoders spend their bits differently
 // on the two).
 void AviExport(benchmark::State& state, const char* codec, const char* input, const char* options,
-               Handover handover) {
+               Handover handover, int lanes) {
     const Sequence& sequence = Shared();
     const std::string ours = (sequence.folder / "ours.avi").string();
     const std::string theirs = (sequence.folder / "ffmpeg.avi").string();
@@ -122,7 +123,8 @@ void AviExport(benchmark::State& state, const char* codec, const char* input, co
                                 " -framerate " + std::to_string(kRate) + " -i '" +
                                 (sequence.folder / ("frames." + std::string(input))).string() + "' -c:v " +
                                 codec + " " + options + " -f avi '" + theirs + "'";
-    SideBySide(state, kFrames, [&] { return ExportAvi(sequence, codec, handover, ours); }, command);
+    SideBySide(
+        state, kFrames, [&] { return ExportAvi(sequence, codec, handover, lanes, ours); }, command);
     state.counters["bytes"] = double(fs::file_size(ours));
     state.counters["ffmpeg_bytes"] = double(fs::file_size(theirs));
 }
@@ -132,23 +134,29 @@ constexpr const char* kMsvideo1 = "-pix_fmt rgb555le -g 15 -keyint_min 14";
 constexpr const char* kMpeg4 = "-pix_fmt yuv420p -q:v 9 -g 15 -keyint_min 15 -bf 0";
 constexpr const char* kFfv1 = "-pix_fmt bgr0 -g 15 -keyint_min 15";
 
-BENCHMARK_CAPTURE(AviExport, msvideo1, "msvideo1", "bgr24", kMsvideo1, Handover::Gray)
+BENCHMARK_CAPTURE(AviExport, msvideo1, "msvideo1", "bgr24", kMsvideo1, Handover::Gray, 0)
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(AviExport, mpeg4, "mpeg4", "bgr24", kMpeg4, Handover::Gray)
+BENCHMARK_CAPTURE(AviExport, mpeg4, "mpeg4", "bgr24", kMpeg4, Handover::Gray, 0)
     ->UseManualTime()
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(AviExport, mpeg4_widened, "mpeg4", "bgr24", kMpeg4, Handover::Widened)
+BENCHMARK_CAPTURE(AviExport, mpeg4_widened, "mpeg4", "bgr24", kMpeg4, Handover::Widened, 0)
     ->UseManualTime()
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(AviExport, ffv1, "ffv1", "gray", kFfv1, Handover::Gray)
+// Whole key-frame groups side by side on two encoders; one encoder with FFmpeg's slice threads; and as it
+// was before either, widened frames on one encoder.
+BENCHMARK_CAPTURE(AviExport, ffv1, "ffv1", "gray", kFfv1, Handover::Gray, 0)
     ->UseManualTime()
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(AviExport, ffv1_widened, "ffv1", "gray", kFfv1, Handover::Widened)
+BENCHMARK_CAPTURE(AviExport, ffv1_one_encoder, "ffv1", "gray", kFfv1, Handover::Gray, 1)
+    ->UseManualTime()
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AviExport, ffv1_widened, "ffv1", "gray", kFfv1, Handover::Widened, 1)
     ->UseManualTime()
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "CAviWriter.h"
 
 #include "CCompressorChooser.h"
+#include "EncoderLanes.h"
 #include "GrayPictureFiller.h"
 #include "framework/CPrompt.h"
 #include "playback/PcmWaveFormat.h"
@@ -32,6 +33,28 @@ int QualityToQscale(int quality) {
     return 31 - q * 30 / CompressorChoice::kMaxQuality;
 }
 
+// Frames waiting in the encoder lanes, at most: two groups of 15 PAL frames fit many times over.
+constexpr std::size_t kLaneQueueBytes = 32u << 20;
+
+// FFV1 starts every key frame afresh and gives each picture's packet as soon as it has the picture (it
+// says it may hold some back only for the statistics of two-pass coding, which the writer does not use),
+// and its bytes do not depend on the thread count (its slices follow the picture size), so whole groups
+// can go to encoders of their own. Other encoders keep one context and their own threads.
+bool GroupsCodeApart(const AVCodec& codec) {
+    return codec.id == AV_CODEC_ID_FFV1;
+}
+
+// Each FFV1 encoder keeps a packet buffer for its worst case, 148 bytes a pixel, zeroed and so in
+// memory: a PAL picture's takes 61 MB. Lanes are added only while those buffers stay within this.
+constexpr std::uint64_t kLaneBufferBytes = 128u << 20;
+constexpr std::uint64_t kFfv1BufferBytesPerPixel = 148;
+
+int LanesWithin(int wanted, int width, int height) {
+    const std::uint64_t perEncoder = std::uint64_t(width) * std::uint64_t(height) * kFfv1BufferBytesPerPixel;
+    return int(std::clamp<std::uint64_t>(kLaneBufferBytes / std::max<std::uint64_t>(1, perEncoder), 1,
+                                         std::uint64_t(std::max(1, wanted))));
+}
+
 } // namespace
 
 struct CAviWriter::State {
@@ -46,10 +69,25 @@ struct CAviWriter::State {
     GrayPictureFiller gray;
     bool bGrayByTable = false;
     std::vector<std::uint8_t> bgr;
+    // Set when whole key-frame groups are encoded side by side; `encoder` then only describes the
+    // stream. It reads from `gray` and is stopped first.
+    std::unique_ptr<EncoderLanes> lanes;
+    bool bLaneWriteFailed = false;
+
+    // Writes a packet the lanes have finished into the video stream; 0 or an AVERROR.
+    int WriteLanePacket(AVPacket& done) {
+        // Writing the header may have changed the stream's time base.
+        av_packet_rescale_ts(&done, encoder->time_base, video->time_base);
+        done.stream_index = video->index;
+        const int err = av_write_frame(format, &done);
+        bLaneWriteFailed = err < 0;
+        return err;
+    }
     bool bHeaderWritten = false;
     bool bSoundAdded = false;
 
     ~State() {
+        lanes.reset();
         av_packet_free(&packet);
         av_frame_free(&picture);
         sws_freeContext(scaler);
@@ -61,7 +99,8 @@ struct CAviWriter::State {
     }
 };
 
-CAviWriter::CAviWriter(CPrompt& prompt) : m_prompt(prompt) {}
+CAviWriter::CAviWriter(CPrompt& prompt, int lanes)
+    : m_prompt(prompt), m_nLanes(lanes > 0 ? lanes : EncoderLanes::LanesForThisMachine()) {}
 
 CAviWriter::~CAviWriter() {
     Close();
@@ -111,31 +150,59 @@ bool CAviWriter::Open(const std::string& fileName, int quality, int frameRate, i
     }
 
     AVCodecContext& enc = *s.encoder;
-    enc.width = width;
-    enc.height = height;
-    enc.time_base = AVRational{1, frameRate};
-    enc.framerate = AVRational{frameRate, 1};
     enc.pix_fmt = codec->pix_fmts
                       ? avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, AV_PIX_FMT_BGR24, 0, nullptr)
                       : AV_PIX_FMT_BGR24;
-    // A fixed quantiser for the encoders that have one; lossless ones and Microsoft Video 1 (whose
-    // threshold FFmpeg fixes) have no quality to set and ignore it.
-    enc.flags |= AV_CODEC_FLAG_QSCALE;
-    enc.global_quality = FF_QP2LAMBDA * QualityToQscale(quality);
+    s.bGrayByTable = s.gray.Prepare(enc.pix_fmt, width);
+    const int lanes = s.bGrayByTable && GroupsCodeApart(*codec) ? LanesWithin(m_nLanes, width, height) : 1;
     const int keyFrameEvery = std::max(1, compVars.lKey);
-    enc.gop_size = keyFrameEvery;
-    // Microsoft Video 1 counts the frames after a key frame against keyint_min, so a minimum of n - 1
-    // puts a key frame on every n-th frame.
-    enc.keyint_min = codec->id == AV_CODEC_ID_MSVIDEO1 ? keyFrameEvery - 1 : keyFrameEvery;
-    enc.max_b_frames = 0;
-    enc.thread_count = 0;
-    if (s.format->oformat->flags & AVFMT_GLOBALHEADER) {
-        enc.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
+    const auto configure = [&](AVCodecContext& e) {
+        e.width = width;
+        e.height = height;
+        e.time_base = AVRational{1, frameRate};
+        e.framerate = AVRational{frameRate, 1};
+        e.pix_fmt = enc.pix_fmt;
+        // A fixed quantiser for the encoders that have one; lossless ones and Microsoft Video 1 (whose
+        // threshold FFmpeg fixes) have no quality to set and ignore it.
+        e.flags |= AV_CODEC_FLAG_QSCALE;
+        e.global_quality = FF_QP2LAMBDA * QualityToQscale(quality);
+        e.gop_size = keyFrameEvery;
+        // Microsoft Video 1 counts the frames after a key frame against keyint_min, so a minimum of
+        // n - 1 puts a key frame on every n-th frame.
+        e.keyint_min = codec->id == AV_CODEC_ID_MSVIDEO1 ? keyFrameEvery - 1 : keyFrameEvery;
+        e.max_b_frames = 0;
+        // Side by side, each lane is a thread of its own.
+        e.thread_count = lanes > 1 ? 1 : 0;
+        if (s.format->oformat->flags & AVFMT_GLOBALHEADER) {
+            e.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        }
+    };
+    configure(enc);
     // An encoder that refuses the size (Microsoft Video 1 wants both sides divisible by 4) fails here.
     err = avcodec_open2(s.encoder, codec, nullptr);
     if (err < 0) {
         return Fail(Meaning(err, AviError::Unsupported));
+    }
+    if (lanes > 1) {
+        std::vector<EncoderLanes::Encoder> encoders;
+        for (int i = 0; i < lanes; ++i) {
+            EncoderLanes::Encoder lane(avcodec_alloc_context3(codec));
+            if (!lane) {
+                return Fail(AviError::Memory);
+            }
+            configure(*lane);
+            err = avcodec_open2(lane.get(), codec, nullptr);
+            if (err < 0) {
+                return Fail(Meaning(err, AviError::Unsupported));
+            }
+            encoders.push_back(std::move(lane));
+        }
+        try {
+            s.lanes = std::make_unique<EncoderLanes>(std::move(encoders), keyFrameEvery, s.gray, width,
+                                                     height, kLaneQueueBytes);
+        } catch (const std::exception&) {
+            return Fail(AviError::Memory); // no memory, or no thread to be had
+        }
     }
 
     s.video->time_base = enc.time_base;
@@ -157,7 +224,6 @@ bool CAviWriter::Open(const std::string& fileName, int quality, int frameRate, i
     if (!s.scaler) {
         return Fail(AviError::Unsupported);
     }
-    s.bGrayByTable = s.gray.Prepare(enc.pix_fmt, width);
     return true;
 }
 
@@ -238,6 +304,9 @@ bool CAviWriter::WriteFrame(int index, const std::uint8_t* bgr) {
     if (!s.bHeaderWritten && !WriteHeader()) {
         return false;
     }
+    if (s.lanes) {
+        return AddToLanes(index, nullptr, bgr);
+    }
     // The encoder may still hold the previous picture.
     int err = av_frame_make_writable(s.picture);
     if (err < 0) {
@@ -276,6 +345,9 @@ bool CAviWriter::WriteGrayFrame(int index, const std::uint8_t* gray) {
     if (!s.bHeaderWritten && !WriteHeader()) {
         return false;
     }
+    if (s.lanes) {
+        return AddToLanes(index, gray, nullptr);
+    }
     // The encoder may still hold the previous picture.
     const int err = av_frame_make_writable(s.picture);
     if (err < 0) {
@@ -297,6 +369,19 @@ bool CAviWriter::EncodePicture(int index) {
     return WritePackets() && FlushToDisk();
 }
 
+bool CAviWriter::AddToLanes(int index, const std::uint8_t* gray, const std::uint8_t* bgr) {
+    State& s = *m_state;
+    const int err = s.lanes->Add(index, gray, bgr, [&s](AVPacket& done) { return s.WriteLanePacket(done); });
+    if (err < 0) {
+        return FailLanes(err, s.bLaneWriteFailed);
+    }
+    return FlushToDisk();
+}
+
+bool CAviWriter::FailLanes(int averror, bool writeFailed) {
+    return Fail(Meaning(averror, writeFailed ? AviError::FileWrite : AviError::Unsupported));
+}
+
 bool CAviWriter::Close() {
     if (!m_state) {
         return true;
@@ -306,12 +391,20 @@ bool CAviWriter::Close() {
         return false;
     }
     State& s = *m_state;
-    int err = avcodec_send_frame(s.encoder, nullptr);
-    if (err < 0) {
-        return Fail(Meaning(err, AviError::FileWrite));
-    }
-    if (!WritePackets()) {
-        return false;
+    int err = 0;
+    if (s.lanes) {
+        err = s.lanes->Finish([&s](AVPacket& done) { return s.WriteLanePacket(done); });
+        if (err < 0) {
+            return FailLanes(err, s.bLaneWriteFailed);
+        }
+    } else {
+        err = avcodec_send_frame(s.encoder, nullptr);
+        if (err < 0) {
+            return Fail(Meaning(err, AviError::FileWrite));
+        }
+        if (!WritePackets()) {
+            return false;
+        }
     }
     err = av_write_trailer(s.format);
     if (err >= 0) {

@@ -24,8 +24,10 @@ public:
         ReadOnly = 0x80044072,
     };
 
-    // Failures are shown through `prompt`, which must outlive the writer.
-    explicit CAviWriter(CPrompt& prompt);
+    // Failures are shown through `prompt`, which must outlive the writer. An encoder whose key-frame
+    // groups code independently (FFV1) encodes up to `lanes` groups side by side; 0 means one per
+    // processor. The file is the same either way.
+    explicit CAviWriter(CPrompt& prompt, int lanes = 0);
     // Closes, finishing the file.
     ~CAviWriter();
     CAviWriter(const CAviWriter&) = delete;
@@ -74,11 +76,17 @@ private:
     // Encodes the picture that has just been filled in as frame `index` and writes what comes out.
     bool EncodePicture(int index);
     bool WritePackets();
+    // Hands frame `index` (gray, or blue, green and red when `bgr` is set) to the encoder lanes and
+    // writes what they have finished.
+    bool AddToLanes(int index, const std::uint8_t* gray, const std::uint8_t* bgr);
+    // Failure of the lanes: of writing when `writeFailed`, else of an encoder.
+    bool FailLanes(int averror, bool writeFailed);
     bool FlushToDisk();
     // Reports `code`, closes the writer keeping what was written, and returns false.
     bool Fail(AviError code);
 
     CPrompt& m_prompt;
+    int m_nLanes = 1;
     int m_nHeight = 0;
     int m_nWidth = 0;
     std::unique_ptr<State> m_state;

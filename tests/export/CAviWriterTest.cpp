@@ -328,6 +328,8 @@ TEST_F(AviWriter, KeyFrameIntervalReachesTheEncoder) {
         {"msvideo1", 4, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0}},
         {"msvideo1", 1, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
         {"mpeg4", 3, {1, 0, 0, 1, 0, 0, 1, 0, 0, 1}},
+        {"ffv1", 3, {1, 0, 0, 1, 0, 0, 1, 0, 0, 1}}, // groups in lanes side by side
+        {"ffv1", 1, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.codec) + " every " + std::to_string(c.keyFrameEvery));
@@ -335,6 +337,62 @@ TEST_F(AviWriter, KeyFrameIntervalReachesTheEncoder) {
         ASSERT_TRUE(WriteAvi(path, Codec(c.codec, 7500, c.keyFrameEvery), 64, 48, 25, 10, GrayDrawing));
         EXPECT_EQ(VideoKeyFrames(path), c.keys);
     }
+}
+
+TEST_F(AviWriter, KeyFrameGroupsEncodedSideBySideWriteTheFileOneEncoderWrites) {
+    // 724 x 576 is above the size from which FFV1 cuts each picture into slices; the others below it.
+    // Colour frames go through the colour conversion in the lanes too.
+    const struct {
+        int width, height, frames, keyFrameEvery, lanes;
+        bool sound, colour;
+    } cases[] = {
+        {64, 48, 40, 15, 2, false, false}, {724, 576, 33, 15, 3, false, false},
+        {96, 64, 23, 7, 4, true, true},    {96, 64, 9, 1, 2, false, false},
+        {96, 64, 1, 15, 2, false, false},  {96, 64, 0, 15, 2, true, false},
+    };
+    const auto track = std::vector<std::uint8_t>(4000, 100);
+    const auto format = WaveFormat(1, 1, 8000, 8);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ", " +
+                     std::to_string(c.frames) + " frames, key every " + std::to_string(c.keyFrameEvery));
+        const auto write = [&](const std::string& path, int lanes) {
+            CAviWriter writer(prompt, lanes);
+            ASSERT_TRUE(writer.Open(path, 7500, 25, c.width, c.height, Codec("ffv1", 7500, c.keyFrameEvery)));
+            if (c.sound) {
+                ASSERT_TRUE(writer.AddSoundTrack(format.data(), track.data(), int(track.size())));
+            }
+            for (int i = 0; i < c.frames; ++i) {
+                const bool colour = c.colour && i % 3 == 1;
+                ASSERT_TRUE(colour ? writer.WriteFrame(i, ColourPicture(c.width, c.height, i).data())
+                                   : writer.WriteGrayFrame(i, GrayLines(c.width, c.height, i).data()));
+            }
+            ASSERT_TRUE(writer.Close());
+        };
+        write(dir.Path("one.avi"), 1);
+        write(dir.Path("lanes.avi"), c.lanes);
+        EXPECT_TRUE(prompt.Shown().empty());
+        EXPECT_TRUE(ReadBytes(dir.Path("lanes.avi")) == ReadBytes(dir.Path("one.avi")));
+    }
+}
+
+TEST_F(AviWriter, FullDiskUnderEncoderLanesIsReportedAndKeepsWhatWasWritten) {
+    constexpr int kWidth = 64, kHeight = 48;
+    const std::string path = dir.Path("full.avi");
+    CAviWriter writer(prompt, 2);
+    bool failed = false;
+    {
+        FileSizeLimit limit(48 * 1024);
+        ASSERT_TRUE(writer.Open(path, 7500, 25, kWidth, kHeight, Codec("ffv1", 7500, 2)));
+        // Noise hardly compresses: the file outgrows the limit long before the last frame.
+        for (int i = 0; i < 200 && !failed; ++i) {
+            failed = !writer.WriteGrayFrame(i, Noise(kWidth, kHeight, i).data());
+        }
+        failed = !writer.Close() || failed;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(prompt.Shown(), std::vector<std::string>{kUnknown});
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_GE(DecodeVideo(path, "gray").size(), std::size_t(2) * kWidth * kHeight);
 }
 
 TEST_F(AviWriter, QualityReachesTheEncoder) {
