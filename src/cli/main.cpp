@@ -36,6 +36,7 @@ extern "C" {
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,7 +114,9 @@ private:
 
 // The frames of an animation file for an export, read one at a time with Open's checks: a record that
 // turns out bad stops the export there with Open's message, the files written staying. A reader thread
-// reads each next frame into the other of two buffers while the one handed out is written.
+// reads ahead into a ring of a few buffers while the one handed out is written. Either side wakes the
+// other only when it waits: the reader, once half the ring is free again; the writer, once its frame is
+// read. Waking a thread costs more than writing a line drawing's frame to a file.
 class StreamedFrames : public ExportFrames {
 public:
     ~StreamedFrames() override {
@@ -141,10 +144,15 @@ public:
         m_archive = std::make_unique<CArchive>(m_file, CArchive::Mode::Load);
         m_stream = std::make_unique<AnimationStream>(*m_archive);
         SerializeStatus status = m_stream->Start();
-        const AnimationHeader& h = m_stream->Header();
-        if (status == SerializeStatus::Done &&
-            (!m_buffers[0].Create(h.width, h.height) || !m_buffers[1].Create(h.width, h.height))) {
-            status = SerializeStatus::OutOfMemory;
+        if (status == SerializeStatus::Done) {
+            const AnimationHeader& h = m_stream->Header();
+            const std::size_t frameBytes = std::max<std::size_t>(1, PixelCount(h.width, h.height));
+            m_ring.resize(std::clamp<std::size_t>(kRingBytes / frameBytes, 2, kMostBuffers));
+            for (Frame& buffer : m_ring) {
+                if (!buffer.Create(h.width, h.height)) {
+                    status = SerializeStatus::OutOfMemory;
+                }
+            }
         }
         if (status != SerializeStatus::Done) {
             prompt.Message(CDocument::ReadFailureText(status));
@@ -156,13 +164,19 @@ public:
     int Count() const override { return m_stream->Header().frameCount; }
     int Width() const override { return m_stream->Header().width; }
     int Height() const override { return m_stream->Header().height; }
-    // Asking for frame `index` hands back the buffer of frame index - 1 for frame index + 1.
+    // Asking for frame `index` gives the buffer of frame index - 1 back to the reader.
     const Frame* At(int index) override {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_nAsked = index;
-        m_changed.notify_all();
-        m_changed.wait(lock, [&] { return m_nRead > index || m_status != SerializeStatus::Done; });
-        return m_nRead > index ? &m_buffers[index % 2] : nullptr;
+        if (m_bReaderWaiting && Free() >= m_ring.size() / 2) {
+            m_changed.notify_all();
+        }
+        if (m_nRead <= index && m_status == SerializeStatus::Done) {
+            m_bWriterWaiting = true;
+            m_changed.wait(lock, [&] { return m_nRead > index || m_status != SerializeStatus::Done; });
+            m_bWriterWaiting = false;
+        }
+        return m_nRead > index ? &m_ring[std::size_t(index) % m_ring.size()] : nullptr;
     }
     std::string Failure() const override { return CDocument::ReadFailureText(m_status); }
     // After the last frame: the brush records, which Open checks too.
@@ -180,17 +194,30 @@ public:
     }
 
 private:
+    // Frames read ahead take at most this much, in two to eight buffers.
+    static constexpr std::size_t kRingBytes = 8u << 20;
+    static constexpr std::size_t kMostBuffers = 8;
+
+    // Buffers the reader may fill: all but those of the frames read and not yet given back.
+    std::size_t Free() const {
+        return m_ring.size() - std::size_t(std::max(0, m_nRead - std::max(m_nAsked, 0)));
+    }
+
     void ReadFrames() {
         for (int i = 0; i < Count(); ++i) {
             {
-                // Frame i goes where frame i - 2 was, once the writer has asked for frame i - 1.
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_bStop || m_nAsked >= i - 1; });
+                if (!m_bStop && Free() == 0) {
+                    m_bReaderWaiting = true;
+                    m_changed.wait(lock, [&] { return m_bStop || Free() >= m_ring.size() / 2; });
+                    m_bReaderWaiting = false;
+                }
                 if (m_bStop) {
                     return;
                 }
             }
-            const SerializeStatus status = m_stream->ReadFrame(m_buffers[i % 2]);
+            const SerializeStatus status = m_stream->ReadFrame(m_ring[std::size_t(i) % m_ring.size()]);
+            bool wake = false;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 if (status != SerializeStatus::Done) {
@@ -198,8 +225,11 @@ private:
                 } else {
                     m_nRead = i + 1;
                 }
+                wake = m_bWriterWaiting;
             }
-            m_changed.notify_all();
+            if (wake || status != SerializeStatus::Done) {
+                m_changed.notify_all();
+            }
             if (status != SerializeStatus::Done) {
                 return;
             }
@@ -209,12 +239,14 @@ private:
     std::FILE* m_file = nullptr;
     std::unique_ptr<CArchive> m_archive;
     std::unique_ptr<AnimationStream> m_stream;
-    Frame m_buffers[2];
+    std::vector<Frame> m_ring;
     std::thread m_reader;
-    std::mutex m_mutex; // guards the four below
+    std::mutex m_mutex; // guards the members below
     std::condition_variable m_changed;
     int m_nAsked = -1; // the frame the writer has asked for last
     int m_nRead = 0;   // frames read so far
+    bool m_bReaderWaiting = false;
+    bool m_bWriterWaiting = false;
     bool m_bStop = false;
     SerializeStatus m_status = SerializeStatus::Done;
 };

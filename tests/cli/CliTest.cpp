@@ -13,10 +13,12 @@ struct Result {
     std::string err;
 };
 
-Result RunCli(const std::string& args, const TempDir& dir) {
+// `environment` goes before the command: "NAME=value ".
+Result RunCli(const std::string& args, const TempDir& dir, const std::string& environment = "") {
     const std::string out = dir.Path("stdout.txt");
     const std::string err = dir.Path("stderr.txt");
-    const int raw = std::system((std::string(TAMBLIN_CLI) + " " + args + " >" + out + " 2>" + err).c_str());
+    const int raw =
+        std::system((environment + std::string(TAMBLIN_CLI) + " " + args + " >" + out + " 2>" + err).c_str());
     const auto text = [](const std::string& path) {
         const auto bytes = ReadBytes(path);
         return std::string(bytes.begin(), bytes.end());
@@ -56,6 +58,28 @@ TEST_F(Cli, InfoOnABadFilePrintsTheProgramsMessage) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.message + "\n");
     }
+}
+
+TEST_F(Cli, FfmpegIsLoadedOnlyForTheCommandsThatUseIt) {
+    NewAnimation(720, 576);
+    MakeFrames(3, 0);
+    ASSERT_TRUE(doc.OnSaveDocument(dir.Path("walk.anm")));
+    // The loader names each library it loads when asked to.
+    const struct {
+        std::string args;
+        bool loadsFfmpeg;
+    } cases[] = {
+        {"info " + dir.Path("walk.anm"), false},
+        {"export " + dir.Path("walk.anm") + " --format gray --folder " + dir.Path(), false},
+        {"export " + dir.Path("walk.anm") + " --format png --folder " + dir.Path(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = RunCli(c.args, dir, "LD_DEBUG=libs ");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("libavcodec") != std::string::npos, c.loadsFfmpeg);
+    }
+    EXPECT_GT(ReadBytes(dir.Path("walk0003.png")).size(), 8u);
 }
 
 TEST_F(Cli, HelpAndUsage) {
@@ -107,9 +131,10 @@ TEST_F(Cli, EachCommandsHelpGoesToStandardOutputAndBadUsageToStandardError) {
 
 // New makes an animation of pictures, sized after the first unless told, and saves it as the editor does.
 TEST_F(Cli, NewMakesAnAnimationOfPictures) {
-    ASSERT_EQ(std::system(("ffmpeg -v error -f lavfi -i color=c=black:s=30x20 -frames:v 1 " + dir.Path("b2.png") +
-                           " && ffmpeg -v error -f lavfi -i color=c=white:s=30x20 -frames:v 1 " + dir.Path("b10.png"))
-                              .c_str()),
+    ASSERT_EQ(std::system(
+                  ("ffmpeg -v error -f lavfi -i color=c=black:s=30x20 -frames:v 1 " + dir.Path("b2.png") +
+                   " && ffmpeg -v error -f lavfi -i color=c=white:s=30x20 -frames:v 1 " + dir.Path("b10.png"))
+                      .c_str()),
               0);
     struct Case {
         std::string args;
