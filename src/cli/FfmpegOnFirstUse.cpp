@@ -54,24 +54,25 @@ void* Resolve(const char* library, const char* name) {
         return real arguments;                                                                               \
     }
 
+// clang-format off
 FORWARD(kAvutil, AVAudioFifo*, av_audio_fifo_alloc, (enum AVSampleFormat a, int b, int c), (a, b, c))
-FORWARD(kAvutil, void, av_audio_fifo_free, (AVAudioFifo * a), (a))
-FORWARD(kAvutil, int, av_audio_fifo_read, (AVAudioFifo * a, void** b, int c), (a, b, c))
-FORWARD(kAvutil, int, av_audio_fifo_size, (AVAudioFifo * a), (a))
-FORWARD(kAvutil, int, av_audio_fifo_write, (AVAudioFifo * a, void** b, int c), (a, b, c))
+FORWARD(kAvutil, void, av_audio_fifo_free, (AVAudioFifo* a), (a))
+FORWARD(kAvutil, int, av_audio_fifo_read, (AVAudioFifo* a, void** b, int c), (a, b, c))
+FORWARD(kAvutil, int, av_audio_fifo_size, (AVAudioFifo* a), (a))
+FORWARD(kAvutil, int, av_audio_fifo_write, (AVAudioFifo* a, void** b, int c), (a, b, c))
 FORWARD(kAvutil, int, av_channel_layout_compare, (const AVChannelLayout* a, const AVChannelLayout* b), (a, b))
-FORWARD(kAvutil, int, av_channel_layout_copy, (AVChannelLayout * a, const AVChannelLayout* b), (a, b))
-FORWARD(kAvutil, void, av_channel_layout_default, (AVChannelLayout * a, int b), (a, b))
-FORWARD(kAvutil, void, av_channel_layout_uninit, (AVChannelLayout * a), (a))
-FORWARD(kAvutil, void, av_dict_free, (AVDictionary * *a), (a))
-FORWARD(kAvutil, int, av_dict_set, (AVDictionary * *a, const char* b, const char* c, int d), (a, b, c, d))
-FORWARD(kAvutil, int, av_dict_set_int, (AVDictionary * *a, const char* b, int64_t c, int d), (a, b, c, d))
+FORWARD(kAvutil, int, av_channel_layout_copy, (AVChannelLayout* a, const AVChannelLayout* b), (a, b))
+FORWARD(kAvutil, void, av_channel_layout_default, (AVChannelLayout* a, int b), (a, b))
+FORWARD(kAvutil, void, av_channel_layout_uninit, (AVChannelLayout* a), (a))
+FORWARD(kAvutil, void, av_dict_free, (AVDictionary** a), (a))
+FORWARD(kAvutil, int, av_dict_set, (AVDictionary** a, const char* b, const char* c, int d), (a, b, c, d))
+FORWARD(kAvutil, int, av_dict_set_int, (AVDictionary** a, const char* b, int64_t c, int d), (a, b, c, d))
 FORWARD(kAvutil, AVFrame*, av_frame_alloc, (), ())
-FORWARD(kAvutil, void, av_frame_free, (AVFrame * *a), (a))
-FORWARD(kAvutil, int, av_frame_get_buffer, (AVFrame * a, int b), (a, b))
-FORWARD(kAvutil, int, av_frame_make_writable, (AVFrame * a), (a))
-FORWARD(kAvutil, void, av_frame_move_ref, (AVFrame * a, AVFrame* b), (a, b))
-FORWARD(kAvutil, void, av_frame_unref, (AVFrame * a), (a))
+FORWARD(kAvutil, void, av_frame_free, (AVFrame** a), (a))
+FORWARD(kAvutil, int, av_frame_get_buffer, (AVFrame* a, int b), (a, b))
+FORWARD(kAvutil, int, av_frame_make_writable, (AVFrame* a), (a))
+FORWARD(kAvutil, void, av_frame_move_ref, (AVFrame* a, AVFrame* b), (a, b))
+FORWARD(kAvutil, void, av_frame_unref, (AVFrame* a), (a))
 FORWARD(kAvutil, void, av_freep, (void* a), (a))
 FORWARD(kAvutil, int, av_log_get_level, (), ())
 FORWARD(kAvutil, void, av_log_set_level, (int a), (a))
@@ -79,78 +80,55 @@ FORWARD(kAvutil, int, av_opt_set_int, (void* a, const char* b, int64_t c, int d)
 FORWARD(kAvutil, int, av_pix_fmt_count_planes, (enum AVPixelFormat a), (a))
 FORWARD(kAvutil, const AVPixFmtDescriptor*, av_pix_fmt_desc_get, (enum AVPixelFormat a), (a))
 FORWARD(kAvutil, int64_t, av_rescale_q, (int64_t a, AVRational b, AVRational c), (a, b, c))
-FORWARD(kAvutil, int, av_samples_alloc_array_and_samples,
-        (uint8_t * **a, int* b, int c, int d, enum AVSampleFormat e, int f), (a, b, c, d, e, f))
-FORWARD(kAvutil, int, av_samples_set_silence, (uint8_t * *a, int b, int c, int d, enum AVSampleFormat e),
-        (a, b, c, d, e))
+FORWARD(kAvutil, int, av_samples_alloc_array_and_samples, (uint8_t*** a, int* b, int c, int d, enum AVSampleFormat e, int f), (a, b, c, d, e, f))
+FORWARD(kAvutil, int, av_samples_set_silence, (uint8_t** a, int b, int c, int d, enum AVSampleFormat e), (a, b, c, d, e))
 
-FORWARD(kAvcodec, int, av_new_packet, (AVPacket * a, int b), (a, b))
+FORWARD(kAvcodec, int, av_new_packet, (AVPacket* a, int b), (a, b))
 FORWARD(kAvcodec, AVPacket*, av_packet_alloc, (), ())
-FORWARD(kAvcodec, void, av_packet_free, (AVPacket * *a), (a))
-FORWARD(kAvcodec, void, av_packet_rescale_ts, (AVPacket * a, AVRational b, AVRational c), (a, b, c))
-FORWARD(kAvcodec, void, av_packet_unref, (AVPacket * a), (a))
+FORWARD(kAvcodec, void, av_packet_free, (AVPacket** a), (a))
+FORWARD(kAvcodec, void, av_packet_rescale_ts, (AVPacket* a, AVRational b, AVRational c), (a, b, c))
+FORWARD(kAvcodec, void, av_packet_unref, (AVPacket* a), (a))
 FORWARD(kAvcodec, AVCodecContext*, avcodec_alloc_context3, (const AVCodec* a), (a))
-FORWARD(kAvcodec, enum AVPixelFormat, avcodec_find_best_pix_fmt_of_list,
-        (const enum AVPixelFormat* a, enum AVPixelFormat b, int c, int* d), (a, b, c, d))
+FORWARD(kAvcodec, enum AVPixelFormat, avcodec_find_best_pix_fmt_of_list, (const enum AVPixelFormat* a, enum AVPixelFormat b, int c, int* d), (a, b, c, d))
 FORWARD(kAvcodec, const AVCodec*, avcodec_find_encoder, (enum AVCodecID a), (a))
 FORWARD(kAvcodec, const AVCodec*, avcodec_find_encoder_by_name, (const char* a), (a))
-FORWARD(kAvcodec, void, avcodec_free_context, (AVCodecContext * *a), (a))
-FORWARD(kAvcodec, int, avcodec_open2, (AVCodecContext * a, const AVCodec* b, AVDictionary** c), (a, b, c))
-FORWARD(kAvcodec, int, avcodec_parameters_from_context, (AVCodecParameters * a, const AVCodecContext* b),
-        (a, b))
-FORWARD(kAvcodec, int, avcodec_parameters_to_context, (AVCodecContext * a, const AVCodecParameters* b),
-        (a, b))
-FORWARD(kAvcodec, int, avcodec_receive_frame, (AVCodecContext * a, AVFrame* b), (a, b))
-FORWARD(kAvcodec, int, avcodec_receive_packet, (AVCodecContext * a, AVPacket* b), (a, b))
-FORWARD(kAvcodec, int, avcodec_send_frame, (AVCodecContext * a, const AVFrame* b), (a, b))
-FORWARD(kAvcodec, int, avcodec_send_packet, (AVCodecContext * a, const AVPacket* b), (a, b))
+FORWARD(kAvcodec, void, avcodec_free_context, (AVCodecContext** a), (a))
+FORWARD(kAvcodec, int, avcodec_open2, (AVCodecContext* a, const AVCodec* b, AVDictionary** c), (a, b, c))
+FORWARD(kAvcodec, int, avcodec_parameters_from_context, (AVCodecParameters* a, const AVCodecContext* b), (a, b))
+FORWARD(kAvcodec, int, avcodec_parameters_to_context, (AVCodecContext* a, const AVCodecParameters* b), (a, b))
+FORWARD(kAvcodec, int, avcodec_receive_frame, (AVCodecContext* a, AVFrame* b), (a, b))
+FORWARD(kAvcodec, int, avcodec_receive_packet, (AVCodecContext* a, AVPacket* b), (a, b))
+FORWARD(kAvcodec, int, avcodec_send_frame, (AVCodecContext* a, const AVFrame* b), (a, b))
+FORWARD(kAvcodec, int, avcodec_send_packet, (AVCodecContext* a, const AVPacket* b), (a, b))
 
-FORWARD(kAvformat, int, av_find_best_stream,
-        (AVFormatContext * a, enum AVMediaType b, int c, int d, const AVCodec** e, int f), (a, b, c, d, e, f))
-FORWARD(kAvformat, const AVOutputFormat*, av_guess_format, (const char* a, const char* b, const char* c),
-        (a, b, c))
-FORWARD(kAvformat, int, av_interleaved_write_frame, (AVFormatContext * a, AVPacket* b), (a, b))
-FORWARD(kAvformat, int, av_read_frame, (AVFormatContext * a, AVPacket* b), (a, b))
-FORWARD(kAvformat, int, av_write_frame, (AVFormatContext * a, AVPacket* b), (a, b))
-FORWARD(kAvformat, int, av_write_trailer, (AVFormatContext * a), (a))
-FORWARD(kAvformat, int, avformat_alloc_output_context2,
-        (AVFormatContext * *a, const AVOutputFormat* b, const char* c, const char* d), (a, b, c, d))
-FORWARD(kAvformat, void, avformat_close_input, (AVFormatContext * *a), (a))
-FORWARD(kAvformat, int, avformat_find_stream_info, (AVFormatContext * a, AVDictionary** b), (a, b))
-FORWARD(kAvformat, void, avformat_free_context, (AVFormatContext * a), (a))
-FORWARD(kAvformat, AVStream*, avformat_new_stream, (AVFormatContext * a, const AVCodec* b), (a, b))
-FORWARD(kAvformat, int, avformat_open_input,
-        (AVFormatContext * *a, const char* b, const AVInputFormat* c, AVDictionary** d), (a, b, c, d))
+FORWARD(kAvformat, int, av_find_best_stream, (AVFormatContext* a, enum AVMediaType b, int c, int d, const AVCodec** e, int f), (a, b, c, d, e, f))
+FORWARD(kAvformat, const AVOutputFormat*, av_guess_format, (const char* a, const char* b, const char* c), (a, b, c))
+FORWARD(kAvformat, int, av_interleaved_write_frame, (AVFormatContext* a, AVPacket* b), (a, b))
+FORWARD(kAvformat, int, av_read_frame, (AVFormatContext* a, AVPacket* b), (a, b))
+FORWARD(kAvformat, int, av_write_frame, (AVFormatContext* a, AVPacket* b), (a, b))
+FORWARD(kAvformat, int, av_write_trailer, (AVFormatContext* a), (a))
+FORWARD(kAvformat, int, avformat_alloc_output_context2, (AVFormatContext** a, const AVOutputFormat* b, const char* c, const char* d), (a, b, c, d))
+FORWARD(kAvformat, void, avformat_close_input, (AVFormatContext** a), (a))
+FORWARD(kAvformat, int, avformat_find_stream_info, (AVFormatContext* a, AVDictionary** b), (a, b))
+FORWARD(kAvformat, void, avformat_free_context, (AVFormatContext* a), (a))
+FORWARD(kAvformat, AVStream*, avformat_new_stream, (AVFormatContext* a, const AVCodec* b), (a, b))
+FORWARD(kAvformat, int, avformat_open_input, (AVFormatContext** a, const char* b, const AVInputFormat* c, AVDictionary** d), (a, b, c, d))
 FORWARD(kAvformat, int, avformat_query_codec, (const AVOutputFormat* a, enum AVCodecID b, int c), (a, b, c))
-FORWARD(kAvformat, int, avformat_write_header, (AVFormatContext * a, AVDictionary** b), (a, b))
-FORWARD(kAvformat, int, avio_closep, (AVIOContext * *a), (a))
-FORWARD(kAvformat, void, avio_flush, (AVIOContext * a), (a))
-FORWARD(kAvformat, int, avio_open, (AVIOContext * *a, const char* b, int c), (a, b, c))
+FORWARD(kAvformat, int, avformat_write_header, (AVFormatContext* a, AVDictionary** b), (a, b))
+FORWARD(kAvformat, int, avio_closep, (AVIOContext** a), (a))
+FORWARD(kAvformat, void, avio_flush, (AVIOContext* a), (a))
+FORWARD(kAvformat, int, avio_open, (AVIOContext** a, const char* b, int c), (a, b, c))
 
-FORWARD(kSwscale, void, sws_freeContext, (struct SwsContext * a), (a))
-FORWARD(kSwscale, struct SwsContext*, sws_getCachedContext,
-        (struct SwsContext * a, int b, int c, enum AVPixelFormat d, int e, int f, enum AVPixelFormat g, int h,
-         SwsFilter* i, SwsFilter* j, const double* k),
-        (a, b, c, d, e, f, g, h, i, j, k))
+FORWARD(kSwscale, void, sws_freeContext, (struct SwsContext* a), (a))
+FORWARD(kSwscale, struct SwsContext*, sws_getCachedContext, (struct SwsContext* a, int b, int c, enum AVPixelFormat d, int e, int f, enum AVPixelFormat g, int h, SwsFilter* i, SwsFilter* j, const double* k), (a, b, c, d, e, f, g, h, i, j, k))
 FORWARD(kSwscale, const int*, sws_getCoefficients, (int a), (a))
-FORWARD(kSwscale, struct SwsContext*, sws_getContext,
-        (int a, int b, enum AVPixelFormat c, int d, int e, enum AVPixelFormat f, int g, SwsFilter* h,
-         SwsFilter* i, const double* j),
-        (a, b, c, d, e, f, g, h, i, j))
-FORWARD(kSwscale, int, sws_scale,
-        (struct SwsContext * a, const uint8_t* const* b, const int* c, int d, int e, uint8_t* const* f,
-         const int* g),
-        (a, b, c, d, e, f, g))
-FORWARD(kSwscale, int, sws_setColorspaceDetails,
-        (struct SwsContext * a, const int* b, int c, const int* d, int e, int f, int g, int h),
-        (a, b, c, d, e, f, g, h))
+FORWARD(kSwscale, struct SwsContext*, sws_getContext, (int a, int b, enum AVPixelFormat c, int d, int e, enum AVPixelFormat f, int g, SwsFilter* h, SwsFilter* i, const double* j), (a, b, c, d, e, f, g, h, i, j))
+FORWARD(kSwscale, int, sws_scale, (struct SwsContext* a, const uint8_t* const* b, const int* c, int d, int e, uint8_t* const* f, const int* g), (a, b, c, d, e, f, g))
+FORWARD(kSwscale, int, sws_setColorspaceDetails, (struct SwsContext* a, const int* b, int c, const int* d, int e, int f, int g, int h), (a, b, c, d, e, f, g, h))
 
-FORWARD(kSwresample, int, swr_alloc_set_opts2,
-        (struct SwrContext * *a, AVChannelLayout* b, enum AVSampleFormat c, int d, AVChannelLayout* e,
-         enum AVSampleFormat f, int g, int h, void* i),
-        (a, b, c, d, e, f, g, h, i))
-FORWARD(kSwresample, int, swr_convert, (struct SwrContext * a, uint8_t** b, int c, const uint8_t** d, int e),
-        (a, b, c, d, e))
-FORWARD(kSwresample, void, swr_free, (struct SwrContext * *a), (a))
-FORWARD(kSwresample, int, swr_get_out_samples, (struct SwrContext * a, int b), (a, b))
-FORWARD(kSwresample, int, swr_init, (struct SwrContext * a), (a))
+FORWARD(kSwresample, int, swr_alloc_set_opts2, (struct SwrContext** a, AVChannelLayout* b, enum AVSampleFormat c, int d, AVChannelLayout* e, enum AVSampleFormat f, int g, int h, void* i), (a, b, c, d, e, f, g, h, i))
+FORWARD(kSwresample, int, swr_convert, (struct SwrContext* a, uint8_t** b, int c, const uint8_t** d, int e), (a, b, c, d, e))
+FORWARD(kSwresample, void, swr_free, (struct SwrContext** a), (a))
+FORWARD(kSwresample, int, swr_get_out_samples, (struct SwrContext* a, int b), (a, b))
+FORWARD(kSwresample, int, swr_init, (struct SwrContext* a), (a))
+// clang-format on
