@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures the command line's streamed export against its peers, in one run, medians of alternating
 # runs: gray Targa export of 499 frames of 724x576 line drawings against `cp -r` of the same files,
-# `tamblin-cli info` on the file, and the peak memory of both at 724x576 and 1448x1152.
+# `tamblin-cli info` on the file, and the time and peak memory of exports (AVI with MPEG-4 and FFV1, gray
+# Targa) and of info at 724x576 and 1448x1152.
 #   bench/stream_export.sh TAMBLIN-CLI [RUNS]
 set -euo pipefail
 cli=$1 runs=${2:-7}
@@ -28,7 +29,13 @@ e=$(median <"$work/export.txt") c=$(median <"$work/cp.txt") i=$(median <"$work/i
 echo "gray Targa export of 499 frames 724x576: $e s; cp -r of the same files: $c s; ratio $(echo "scale=2; $e / $c" | bc)"
 echo "info: $i s"
 for f in lines large; do
+    for codec in mpeg4 ffv1; do
+        rm -rf "$work/out" && mkdir "$work/out"
+        /usr/bin/time -f "$f: $codec export %e s, peak %M KB" "$cli" export "$work/$f.anm" --format avi --codec $codec \
+            --folder "$work/out" 2>&1 >/dev/null | tail -1
+    done
     rm -rf "$work/out" && mkdir "$work/out"
-    /usr/bin/time -f "$f: export peak %M KB" "$cli" export "$work/$f.anm" --format avi --codec mpeg4 --folder "$work/out" 2>&1 >/dev/null | tail -1
+    /usr/bin/time -f "$f: gray Targa export peak %M KB" "$cli" export "$work/$f.anm" --format gray --folder "$work/out" \
+        2>&1 >/dev/null | tail -1
     /usr/bin/time -f "$f: info peak %M KB" "$cli" info "$work/$f.anm" 2>&1 >/dev/null | tail -1
 done

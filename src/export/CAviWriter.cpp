@@ -65,7 +65,7 @@ struct CAviWriter::State {
     AVFrame* picture = nullptr;
     AVPacket* packet = nullptr;
     // Gray frames go into the picture by table when the encoder's format allows it; otherwise they are
-    // widened into `bgr` and converted like colour frames.
+    // widened into `bgr` and converted like colour frames, which are copied there first.
     GrayPictureFiller gray;
     bool bGrayByTable = false;
     std::vector<std::uint8_t> bgr;
@@ -307,6 +307,13 @@ bool CAviWriter::WriteFrame(int index, const std::uint8_t* bgr) {
     if (s.lanes) {
         return AddToLanes(index, nullptr, bgr);
     }
+    // swscale may read a little past the top row, the last in memory: it reads a copy with room to spare.
+    if (bgr != s.bgr.data()) {
+        if (!HoldBgr()) {
+            return false;
+        }
+        std::memcpy(s.bgr.data(), bgr, std::size_t(m_nWidth) * std::size_t(m_nHeight) * 3);
+    }
     // The encoder may still hold the previous picture.
     int err = av_frame_make_writable(s.picture);
     if (err < 0) {
@@ -314,7 +321,7 @@ bool CAviWriter::WriteFrame(int index, const std::uint8_t* bgr) {
     }
     // Rows arrive bottom row first: start at the top row, the last in memory, and step backwards.
     const int rowBytes = m_nWidth * 3;
-    const std::uint8_t* top = bgr + std::size_t(m_nHeight - 1) * std::size_t(rowBytes);
+    const std::uint8_t* top = s.bgr.data() + std::size_t(m_nHeight - 1) * std::size_t(rowBytes);
     const int stride = -rowBytes;
     sws_scale(s.scaler, &top, &stride, 0, m_nHeight, s.picture->data, s.picture->linesize);
     return EncodePicture(index);
@@ -330,12 +337,8 @@ bool CAviWriter::WriteGrayFrame(int index, const std::uint8_t* gray) {
     }
     if (!s.bGrayByTable) {
         const std::size_t count = std::size_t(m_nWidth) * std::size_t(m_nHeight);
-        if (s.bgr.size() != 3 * count) {
-            try {
-                s.bgr.resize(3 * count);
-            } catch (const std::bad_alloc&) {
-                return Fail(AviError::Memory);
-            }
+        if (!HoldBgr()) {
+            return false;
         }
         for (std::size_t k = 0; k < count; ++k) {
             s.bgr[3 * k] = s.bgr[3 * k + 1] = s.bgr[3 * k + 2] = gray[k];
@@ -355,6 +358,20 @@ bool CAviWriter::WriteGrayFrame(int index, const std::uint8_t* gray) {
     }
     s.gray.Fill(gray, m_nWidth, m_nHeight, *s.picture);
     return EncodePicture(index);
+}
+
+bool CAviWriter::HoldBgr() {
+    std::vector<std::uint8_t>& bgr = m_state->bgr;
+    const std::size_t bytes =
+        std::size_t(m_nWidth) * std::size_t(m_nHeight) * 3 + GrayPictureFiller::kSwscaleSlack;
+    if (bgr.size() < bytes) {
+        try {
+            bgr.resize(bytes);
+        } catch (const std::bad_alloc&) {
+            return Fail(AviError::Memory);
+        }
+    }
+    return true;
 }
 
 bool CAviWriter::EncodePicture(int index) {

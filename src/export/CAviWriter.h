@@ -73,6 +73,9 @@ public:
 private:
     struct State;
     bool WriteHeader();
+    // Makes room in the widening buffer for a frame of blue, green and red and the bytes swscale may read
+    // past it; false when there is no memory (reported).
+    bool HoldBgr();
     // Encodes the picture that has just been filled in as frame `index` and writes what comes out.
     bool EncodePicture(int index);
     bool WritePackets();

@@ -95,7 +95,7 @@ int EncoderLanes::Add(std::int64_t pts, const std::uint8_t* gray, const std::uin
     lock.unlock();
     const std::size_t bytes = std::size_t(m_nWidth) * std::size_t(m_nHeight) * (job.bgr ? 3 : 1);
     try {
-        job.bytes.resize(bytes);
+        job.bytes.resize(bytes + GrayPictureFiller::kSwscaleSlack);
     } catch (const std::bad_alloc&) {
         return AVERROR(ENOMEM);
     }

@@ -112,7 +112,7 @@ bool GrayPictureFiller::TablesFromConversion(AVPixelFormat format, int width, st
     // that takes, the row count even for subsampled chroma.
     const int rows = std::max(4, (2 * 256 / width + 2) & ~1);
     const auto rampGray = [width](int x, int y) { return (y * width + x + y) & 0xFF; };
-    std::vector<std::uint8_t> ramp(std::size_t(width) * std::size_t(rows) * 3);
+    std::vector<std::uint8_t> ramp(std::size_t(width) * std::size_t(rows) * 3 + kSwscaleSlack);
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < width; ++x) {
             std::memset(&ramp[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3], rampGray(x, y), 3);

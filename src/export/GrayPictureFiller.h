@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,10 @@ struct SwsContext;
 // blue = green = red, except that YUV chroma is exactly neutral (128).
 class GrayPictureFiller {
 public:
+    // Bytes to spare after a picture that swscale reads: its vector code may read a little past the last
+    // pixel of a row.
+    static constexpr std::size_t kSwscaleSlack = 64;
+
     // Gray 0..255 as limited-range luma (16..235), rounded to nearest.
     static std::uint8_t LimitedRangeLuma(int gray) { return std::uint8_t(16 + (gray * 219 + 127) / 255); }
 

@@ -14,6 +14,8 @@ extern "C" {
 
 namespace {
 
+constexpr std::size_t kSwscaleSlack = 64;
+
 struct FormatCloser {
     void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
 };
@@ -95,11 +97,15 @@ void FrameImporter::SortNatural(std::vector<std::string>& paths) {
             if (da && db) {
                 // Whole numbers compare by value: fewer digits (leading zeros aside) is smaller.
                 std::size_t si = i, sj = j;
-                while (si < a.size() && a[si] == '0') ++si;
-                while (sj < b.size() && b[sj] == '0') ++sj;
+                while (si < a.size() && a[si] == '0')
+                    ++si;
+                while (sj < b.size() && b[sj] == '0')
+                    ++sj;
                 std::size_t ei = si, ej = sj;
-                while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei]))) ++ei;
-                while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej]))) ++ej;
+                while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei])))
+                    ++ei;
+                while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej])))
+                    ++ej;
                 if (ei - si != ej - sj) {
                     return ei - si < ej - sj;
                 }
@@ -132,19 +138,22 @@ bool FrameImporter::Convert(const AVFrame& picture, Frame& out) {
     if (w <= 0 || h <= 0) {
         return false;
     }
-    m_toRgba = sws_getCachedContext(m_toRgba, w, h, AVPixelFormat(picture.format), w, h, AV_PIX_FMT_RGBA, SWS_POINT,
-                                    nullptr, nullptr, nullptr);
+    m_toRgba = sws_getCachedContext(m_toRgba, w, h, AVPixelFormat(picture.format), w, h, AV_PIX_FMT_RGBA,
+                                    SWS_POINT, nullptr, nullptr, nullptr);
     if (m_toRgba == nullptr) {
         return false;
     }
-    m_rgba.resize(std::size_t(w) * std::size_t(h) * 4);
+    // Every buffer swscale reads or writes has room to spare: its vector code may go a little past the
+    // last pixel of a row.
+    const std::size_t count = std::size_t(w) * std::size_t(h);
+    m_rgba.resize(count * 4 + kSwscaleSlack);
     std::uint8_t* rgbaPlanes[4] = {m_rgba.data(), nullptr, nullptr, nullptr};
     const int rgbaStrides[4] = {w * 4, 0, 0, 0};
     sws_scale(m_toRgba, picture.data, picture.linesize, 0, h, rgbaPlanes, rgbaStrides);
 
     // Luma, then laid over white paper by its alpha.
-    m_gray.resize(std::size_t(w) * std::size_t(h));
-    for (std::size_t i = 0; i < m_gray.size(); ++i) {
+    m_gray.resize(count + kSwscaleSlack);
+    for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* p = &m_rgba[i * 4];
         const unsigned y = (77u * p[0] + 150u * p[1] + 29u * p[2] + 128u) >> 8;
         const unsigned a = p[3];
@@ -158,12 +167,12 @@ bool FrameImporter::Convert(const AVFrame& picture, Frame& out) {
         const double scale = std::min(double(m_width) / w, double(m_height) / h);
         fw = std::clamp(int(std::lround(w * scale)), 1, m_width);
         fh = std::clamp(int(std::lround(h * scale)), 1, m_height);
-        m_fit = sws_getCachedContext(m_fit, w, h, AV_PIX_FMT_GRAY8, fw, fh, AV_PIX_FMT_GRAY8, SWS_AREA, nullptr, nullptr,
-                                     nullptr);
+        m_fit = sws_getCachedContext(m_fit, w, h, AV_PIX_FMT_GRAY8, fw, fh, AV_PIX_FMT_GRAY8, SWS_AREA,
+                                     nullptr, nullptr, nullptr);
         if (m_fit == nullptr) {
             return false;
         }
-        m_fitted.resize(std::size_t(fw) * std::size_t(fh));
+        m_fitted.resize(std::size_t(fw) * std::size_t(fh) + kSwscaleSlack);
         const std::uint8_t* in[4] = {m_gray.data(), nullptr, nullptr, nullptr};
         const int inStrides[4] = {w, 0, 0, 0};
         std::uint8_t* outPlanes[4] = {m_fitted.data(), nullptr, nullptr, nullptr};
@@ -211,9 +220,9 @@ FrameImporter::Result FrameImporter::Read(const std::string& path, const std::fu
     }
     Frame converted; // `shown` as an animation frame, once it is needed
     bool haveShown = false, haveConverted = false;
-    double shownEnd = 0;     // when `shown` stops being on screen, at the latest
-    double firstTime = -1;   // the video's start
-    long long next = 0;      // the next animation frame to fill
+    double shownEnd = 0;   // when `shown` stops being on screen, at the latest
+    double firstTime = -1; // the video's start
+    long long next = 0;    // the next animation frame to fill
     int pictures = 0;
     Result result = Result::Done;
 
@@ -232,7 +241,8 @@ FrameImporter::Result FrameImporter::Read(const std::string& path, const std::fu
                 result = Result::NoMemory;
                 return false;
             }
-            std::memcpy(copy.GetPixels(), converted.GetPixels(), std::size_t(m_width) * std::size_t(m_height));
+            std::memcpy(copy.GetPixels(), converted.GetPixels(),
+                        std::size_t(m_width) * std::size_t(m_height));
             ++next;
             ++pictures;
             if (!sink(copy)) {
@@ -256,7 +266,8 @@ FrameImporter::Result FrameImporter::Read(const std::string& path, const std::fu
             }
             return false; // one picture per file
         }
-        const std::int64_t ts = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
+        const std::int64_t ts =
+            frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
         double t = ts != AV_NOPTS_VALUE ? ts * timeBase : shownEnd;
         if (firstTime < 0) {
             firstTime = t;
