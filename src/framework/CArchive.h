@@ -32,6 +32,13 @@ public:
     bool ReadUInt32(std::uint32_t& value);
     // Reads a byte and a 32-bit count in one step: the run record of the animation file.
     bool ReadRun(std::uint8_t& value, std::uint32_t& count);
+    // The bytes already read from the source and not yet taken, for a caller that decodes many small
+    // records at once; `Take` then marks `count` of them (at most those shown) as read.
+    std::size_t Buffered(const std::uint8_t*& data) const {
+        data = m_data + m_pos;
+        return m_failed ? 0 : m_size - m_pos;
+    }
+    void Take(std::size_t count) { m_pos += count; }
 
     void WriteByte(std::uint8_t value);
     void WriteInt32(std::int32_t value);
