@@ -5,6 +5,9 @@
 #include "framework/CArchive.h"
 #include "framework/Messages.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 std::vector<std::uint8_t> Store(COrvaneDoc& doc) {
@@ -81,12 +84,37 @@ TEST_F(AnimationFile, RoundTripKeepsPicturesCurrentFrameAndBrushChoices) {
     EXPECT_EQ(other.EraserBrushIndex(), 6);
     EXPECT_EQ(other.EraserOn(), 1);
     for (int i = 0; i < 9; ++i) {
-        EXPECT_EQ(std::vector<std::uint8_t>(other.GetFrame(i).GetPixels(), other.GetFrame(i).GetPixels() + 64 * 40),
-                  pictures[i])
+        EXPECT_EQ(
+            std::vector<std::uint8_t>(other.GetFrame(i).GetPixels(), other.GetFrame(i).GetPixels() + 64 * 40),
+            pictures[i])
             << i;
     }
     EXPECT_EQ(other.GetFrame(9).GetPixels(), nullptr);
     EXPECT_EQ(Store(other), bytes);
+}
+
+// Runs of every length from 1 to 33 and of every value through a file, whose records cross the reading
+// buffer's end many times; the last runs of each frame end within a word of its end.
+TEST_F(AnimationFile, RunsOfEveryLengthComeBackThroughAFile) {
+    NewAnimation(360, 200);
+    MakeFrames(4, 0);
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (int i = 0; i < 4; ++i) {
+        Frame& frame = DocFields(doc).m_frames[i];
+        const std::size_t size = PixelCount(frame.GetWidth(), frame.GetHeight());
+        for (std::size_t pos = 0, run = std::size_t(i); pos < size; ++run) {
+            const std::size_t length = std::min(size - pos, 1 + run % 33);
+            std::memset(frame.GetPixels() + pos, int((run * 37 + std::size_t(i)) % 256), length);
+            pos += length;
+        }
+        pictures.push_back(FrameBytes(i));
+    }
+    ASSERT_TRUE(doc.OnSaveDocument(dir.Path("runs.anm")));
+    ASSERT_TRUE(doc.OnOpenDocument(dir.Path("runs.anm")));
+    ASSERT_EQ(doc.FrameCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(FrameBytes(i) == pictures[std::size_t(i)]) << i;
+    }
 }
 
 // A file whose brushes hold the hardness read back from the core reads as it always did.
@@ -170,7 +198,9 @@ struct BadFile {
     std::int64_t value;
 };
 
-void PrintTo(const BadFile& file, std::ostream* os) { *os << file.what; }
+void PrintTo(const BadFile& file, std::ostream* os) {
+    *os << file.what;
+}
 
 class AnimationFileRefuses : public DocFixture, public ::testing::WithParamInterface<BadFile> {};
 
@@ -194,17 +224,18 @@ TEST_P(AnimationFileRefuses, AndLeavesTheOpenAnimationUntouched) {
 // Offsets: header 0..31, frame record width 32, height 36, run value 40 and count 41, brushes from 45.
 INSTANTIATE_TEST_SUITE_P(
     Values, AnimationFileRefuses,
-    ::testing::Values(BadFile{"no frames", 0, 0}, BadFile{"501 frames", 0, 501}, BadFile{"negative frames", 0, -1},
-                      BadFile{"current below 0", 4, -1}, BadFile{"current past the end", 4, 1},
-                      BadFile{"eraser first copy 2", 8, 2}, BadFile{"width 0", 12, 0},
-                      BadFile{"width not a multiple of 4", 12, 250}, BadFile{"width too large", 12, 10008},
-                      BadFile{"height 0", 16, 0}, BadFile{"height too large", 16, 10001},
-                      BadFile{"eraser second copy 2", 20, 2}, BadFile{"brush -1", 24, -1},
-                      BadFile{"brush 10", 24, 10}, BadFile{"eraser brush 10", 28, 10},
-                      BadFile{"record width differs", 32, 248}, BadFile{"record height differs", 36, 251},
-                      BadFile{"run past the picture", 41, 63001}, BadFile{"huge run", 41, 0xFFFFFFFF},
-                      BadFile{"brush size 1", 45, 1}, BadFile{"brush size 41", 45, 41},
-                      BadFile{"hardness -1", 49, -1}, BadFile{"hardness 101", 121, 101}),
+    ::testing::Values(BadFile{"no frames", 0, 0}, BadFile{"501 frames", 0, 501},
+                      BadFile{"negative frames", 0, -1}, BadFile{"current below 0", 4, -1},
+                      BadFile{"current past the end", 4, 1}, BadFile{"eraser first copy 2", 8, 2},
+                      BadFile{"width 0", 12, 0}, BadFile{"width not a multiple of 4", 12, 250},
+                      BadFile{"width too large", 12, 10008}, BadFile{"height 0", 16, 0},
+                      BadFile{"height too large", 16, 10001}, BadFile{"eraser second copy 2", 20, 2},
+                      BadFile{"brush -1", 24, -1}, BadFile{"brush 10", 24, 10},
+                      BadFile{"eraser brush 10", 28, 10}, BadFile{"record width differs", 32, 248},
+                      BadFile{"record height differs", 36, 251}, BadFile{"run past the picture", 41, 63001},
+                      BadFile{"huge run", 41, 0xFFFFFFFF}, BadFile{"brush size 1", 45, 1},
+                      BadFile{"brush size 41", 45, 41}, BadFile{"hardness -1", 49, -1},
+                      BadFile{"hardness 101", 121, 101}),
     [](const ::testing::TestParamInfo<BadFile>& info) {
         std::string name = info.param.what;
         for (char& ch : name) {
