@@ -13,9 +13,12 @@
 // sets the benchmark's time to ours and its counters to the comparison: mean and fastest ratios,
 // frames per second, and processor time (which counts the work alone, whatever else the machine does).
 // The two take turns at going first, so a change in the machine's load weighs on both alike; the fastest
-// run of each is the figure least disturbed by other work. `ours` returns false on failure.
+// run of each is the figure least disturbed by other work. `ours` returns false on failure. The counters
+// call the other side `theirName` ("ffmpeg_ms", "ours_over_ffmpeg", ...); `settle`, when given, runs
+// untimed before each turn.
 inline void SideBySide(benchmark::State& state, int frames, const std::function<bool()>& ours,
-                       const std::string& theirs) {
+                       const std::string& theirs, const std::string& theirName = "ffmpeg",
+                       const std::function<void()>& settle = {}) {
     const auto seconds = [](std::chrono::steady_clock::time_point from) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     };
@@ -32,6 +35,9 @@ inline void SideBySide(benchmark::State& state, int frames, const std::function<
     for (auto _ : state) {
         double oursSeconds = 0, theirsSeconds = 0;
         for (int turn = 0; turn < 2; ++turn) {
+            if (settle) {
+                settle();
+            }
             const auto start = std::chrono::steady_clock::now();
             const double selfCpu = processor(RUSAGE_SELF);
             const double childCpu = processor(RUSAGE_CHILDREN);
@@ -44,7 +50,7 @@ inline void SideBySide(benchmark::State& state, int frames, const std::function<
                 oursCpu += processor(RUSAGE_SELF) - selfCpu;
             } else {
                 if (std::system(theirs.c_str()) != 0) {
-                    state.SkipWithError("ffmpeg failed");
+                    state.SkipWithError((theirName + " failed").c_str());
                     return;
                 }
                 theirsSeconds = seconds(start);
@@ -60,12 +66,12 @@ inline void SideBySide(benchmark::State& state, int frames, const std::function<
     }
     const double runs = double(state.iterations());
     state.counters["frames_per_s"] = frames * runs / oursTotal;
-    state.counters["ffmpeg_ms"] = 1000 * theirsTotal / runs;
-    state.counters["ours_over_ffmpeg"] = oursTotal / theirsTotal;
+    state.counters[theirName + "_ms"] = 1000 * theirsTotal / runs;
+    state.counters["ours_over_" + theirName] = oursTotal / theirsTotal;
     state.counters["best_ms"] = 1000 * oursBest;
-    state.counters["ffmpeg_best_ms"] = 1000 * theirsBest;
+    state.counters[theirName + "_best_ms"] = 1000 * theirsBest;
     state.counters["best_over_best"] = oursBest / theirsBest;
     state.counters["cpu_ms"] = 1000 * oursCpu / runs;
-    state.counters["ffmpeg_cpu_ms"] = 1000 * theirsCpu / runs;
-    state.counters["cpu_over_ffmpeg"] = oursCpu / theirsCpu;
+    state.counters[theirName + "_cpu_ms"] = 1000 * theirsCpu / runs;
+    state.counters["cpu_over_" + theirName] = oursCpu / theirsCpu;
 }

@@ -8,9 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CExportProgressDlg::CExportProgressDlg(QWidget* parent)
+CExportProgressDlg::CExportProgressDlg(QWidget* parent, Clock* clock)
     : QDialog(parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_clock(clock != nullptr ? *clock : m_steadyClock) {
     setWindowTitle("Progress...");
     m_text = new QLineEdit;
     m_text->setObjectName("edit1032");
@@ -38,10 +39,20 @@ CExportProgressDlg::CExportProgressDlg(QWidget* parent)
 }
 
 void CExportProgressDlg::SetProgress(const QString& text, int percent) {
+    // The text only asks for a repaint, so it is kept current: whatever paints the window next shows it.
     m_text->setText(text);
-    m_progress->setValue(percent);
     // Lets the windows repaint between frames and the Cancel button be pressed; the editor itself takes
-    // no input meanwhile.
+    // no input meanwhile. Repainting can cost more than writing a small frame, so it is done at most every
+    // kRefreshMs: often enough for the bar to move smoothly and a Cancel to be seen at once. A frame that
+    // takes longer than that is repainted every time.
+    const std::uint32_t now = m_clock.Now();
+    if (m_bRefreshed && now - m_lastRefresh < kRefreshMs) {
+        return;
+    }
+    m_bRefreshed = true;
+    m_lastRefresh = now;
+    // The bar repaints itself at once whenever it grows, so it moves only here, with the rest.
+    m_progress->setValue(percent);
     QCoreApplication::processEvents();
     repaint();
 }

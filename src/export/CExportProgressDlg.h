@@ -1,6 +1,10 @@
 #pragma once
 
+#include "playback/SteadyClock.h"
+
 #include <QDialog>
+
+#include <cstdint>
 
 class QLineEdit;
 class QProgressBar;
@@ -12,9 +16,14 @@ class QPushButton;
 class CExportProgressDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CExportProgressDlg(QWidget* parent = nullptr);
+    // How often, at most, SetProgress lets events through and repaints.
+    static constexpr std::uint32_t kRefreshMs = 30;
 
-    // Shows the text and the bar's position, lets pending events through and repaints at once.
+    // The clock times the repaints; the system's when none is given.
+    explicit CExportProgressDlg(QWidget* parent = nullptr, Clock* clock = nullptr);
+
+    // Shows the text at once. On the first call, and then once kRefreshMs have passed since the last
+    // time, also moves the bar to `percent`, lets pending events through and repaints at once.
     void SetProgress(const QString& text, int percent);
     // Whether the user has asked to stop the export.
     bool CancelRequested() const { return m_bCancelRequested; }
@@ -30,4 +39,8 @@ private:
     QProgressBar* m_progress;
     QPushButton* m_cancel;
     bool m_bCancelRequested = false;
+    SteadyClock m_steadyClock;
+    Clock& m_clock;
+    bool m_bRefreshed = false;       // whether SetProgress has let events through yet
+    std::uint32_t m_lastRefresh = 0; // when it did last, on m_clock
 };

@@ -171,6 +171,9 @@ void GrayPictureFiller::Fill(const std::uint8_t* gray, int width, int height, AV
             }
             // Rows arrive bottom row first: the top row is the last in memory.
             const std::uint8_t* in = gray + std::size_t(height - 1 - row) * std::size_t(width);
+            if (row + kRowsAhead < height) {
+                PrefetchRow(in - kRowsAhead * std::ptrdiff_t(width), width);
+            }
             const std::uint8_t* table = plane.table.data();
             switch (plane.step) {
             case 1:

@@ -38,6 +38,17 @@ public:
     // prepared format and that size, top row first as encoders take it.
     void Fill(const std::uint8_t* gray, int width, int height, AVFrame& picture) const;
 
+    // How many rows ahead of the one it converts a loop over a gray frame asks for its next row.
+    static constexpr int kRowsAhead = 2;
+    // Asks the processor for the `width` bytes at `row` ahead of their use, a cache line (64 bytes) at a
+    // time. The frames of an open animation are rarely in the cache, and a loop that converts them a byte
+    // at a time would wait on memory for every line; asked for ahead, they come as fast as from the cache.
+    static void PrefetchRow(const std::uint8_t* row, int width) {
+        for (int x = 0; x < width; x += 64) {
+            __builtin_prefetch(row + x);
+        }
+    }
+
 private:
     // One plane of the picture: the bytes a pixel takes in it (1 to 4) and per gray value those bytes.
     struct Plane {

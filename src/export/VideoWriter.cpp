@@ -374,6 +374,10 @@ bool VideoWriter::WriteFrame(const std::uint8_t* gray) {
             int col = 0;
             if (row < height) {
                 const std::uint8_t* in = gray + std::size_t(height - 1 - row) * std::size_t(width);
+                if (row + GrayPictureFiller::kRowsAhead < height) {
+                    GrayPictureFiller::PrefetchRow(in - GrayPictureFiller::kRowsAhead * std::ptrdiff_t(width),
+                                                   width);
+                }
                 for (; col < width; ++col) {
                     out[col] = s.luma[in[col]];
                 }

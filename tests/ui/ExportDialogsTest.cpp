@@ -1,6 +1,7 @@
 // The export's dialogs and the File > Export command driven offscreen: Export Settings, the folder chooser,
 // the progress dialog, and a whole export from the main window.
 #include "WindowFixture.h"
+#include "support/FakeClock.h"
 #include "support/ScriptedCompressorChooser.h"
 #include "support/ScriptedFolderChooser.h"
 #include "support/WhenModal.h"
@@ -393,6 +394,65 @@ TEST(ExportProgress, CancelEscapeAndTheCloseBoxAskToStopButOnlyTheExportCloses) 
         EXPECT_TRUE(dialog.CancelRequested()) << k;
         EXPECT_TRUE(dialog.isVisible()) << k;
         EXPECT_FALSE(cancel->isEnabled()) << k;
+    }
+}
+
+namespace {
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(ExportProgress, RepaintsAtMostEveryIntervalButKeepsTheTextCurrentAndSeesCancelWithinOne) {
+    // The clock wraps within the first interval.
+    FakeClock clock(0xFFFFFFF0u, 0);
+    CExportProgressDlg dialog(nullptr, &clock);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::processEvents();
+    PaintCounter paints(dialog);
+    auto* bar = Find<QProgressBar>(dialog, "progress1031");
+    const auto frame = [&](int n) {
+        dialog.SetProgress(QString("Exporting frame %1 of 499").arg(n), (n - 1) * 100 / 499);
+    };
+
+    frame(1);
+    const int painted = paints.count;
+    EXPECT_GE(painted, 1) << "the first frame is painted at once";
+    // The user's click waits in the queue while a burst of quick frames is written within one interval.
+    QMetaObject::invokeMethod(Find<QPushButton>(dialog, "cancel"), "click", Qt::QueuedConnection);
+    for (int n = 2; n <= 200; ++n) {
+        frame(n);
+    }
+    clock.Advance(CExportProgressDlg::kRefreshMs - 1);
+    frame(201);
+    EXPECT_EQ(paints.count, painted);
+    EXPECT_FALSE(dialog.CancelRequested());
+    EXPECT_EQ(Text(dialog, "edit1032"), "Exporting frame 201 of 499") << "the next paint shows the last text";
+
+    clock.Advance(1);
+    frame(202);
+    EXPECT_GT(paints.count, painted);
+    EXPECT_TRUE(dialog.CancelRequested()) << "the click is seen one interval after the last repaint";
+    EXPECT_EQ(Text(dialog, "edit1032"), "Exporting frame 202 of 499");
+    EXPECT_EQ(bar->value(), 40);
+    // Frames slower than the interval are each painted.
+    for (int n = 203; n <= 205; ++n) {
+        const int before = paints.count;
+        clock.Advance(CExportProgressDlg::kRefreshMs);
+        frame(n);
+        EXPECT_GT(paints.count, before) << n;
     }
 }
 
