@@ -10,6 +10,9 @@
 #include "doc/COrvaneDoc.h"
 #include "playback/SoundTrack.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
 #include <unistd.h>
 
 CExportDriver::CExportDriver(COrvaneDoc& doc, CExportProgress& progress, CFolderChooser* folders,
@@ -17,10 +20,72 @@ CExportDriver::CExportDriver(COrvaneDoc& doc, CExportProgress& progress, CFolder
     : m_doc(doc), m_docFrames(doc), m_frames(frames != nullptr ? *frames : m_docFrames), m_progress(progress),
       m_pFolderChooser(folders), m_pCompressorChooser(compressors), m_pSettings(settings) {}
 
-int CExportDriver::DocFrames::Count() const { return m_doc.FrameCount(); }
-int CExportDriver::DocFrames::Width() const { return m_doc.Width(); }
-int CExportDriver::DocFrames::Height() const { return m_doc.Height(); }
-const Frame* CExportDriver::DocFrames::At(int index) { return &m_doc.GetFrame(index); }
+int CExportDriver::DocFrames::Count() const {
+    return m_doc.FrameCount();
+}
+int CExportDriver::DocFrames::Width() const {
+    return m_doc.Width();
+}
+int CExportDriver::DocFrames::Height() const {
+    return m_doc.Height();
+}
+CExportDriver::DocFrames::~DocFrames() {
+    if (m_reader.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bStop = true;
+        }
+        m_asked.notify_one();
+        m_reader.join();
+    }
+}
+
+const Frame* CExportDriver::DocFrames::At(int index) {
+    // Woken once every few frames, the reader reads that many on; each wake-up costs about as much as
+    // reading a frame through.
+    if (index + 1 < Count() && index >= m_nAsked) {
+        if (!m_reader.joinable()) {
+            try {
+                m_reader = std::thread([this] { ReadAhead(); });
+            } catch (const std::system_error&) {
+                // No thread to be had: the frames are written all the same, only slower.
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_nAsked = std::min(Count() - 1, index + kFramesAhead);
+        }
+        m_asked.notify_one();
+    }
+    return &m_doc.GetFrame(index);
+}
+
+void CExportDriver::DocFrames::ReadAhead() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_asked.wait(lock, [this] { return m_bStop || m_nAsked > m_nRead; });
+        if (m_bStop) {
+            return;
+        }
+        const int from = m_nRead + 1;
+        const int to = m_nAsked;
+        lock.unlock();
+        // A byte of each cache line brings the whole line; the sum only keeps the reads from being
+        // optimised away.
+        unsigned sum = 0;
+        for (int index = from; index <= to; ++index) {
+            const Frame& frame = m_doc.GetFrame(index);
+            const std::uint8_t* pixels = frame.GetPixels();
+            const std::size_t size = pixels != nullptr ? PixelCount(frame.GetWidth(), frame.GetHeight()) : 0;
+            for (std::size_t k = 0; k < size; k += 64) {
+                sum += pixels[k];
+            }
+        }
+        m_sink.fetch_add(sum, std::memory_order_relaxed);
+        lock.lock();
+        m_nRead = to;
+    }
+}
 
 bool CExportDriver::SourceFailed() {
     m_progress.Close();

@@ -2,7 +2,11 @@
 
 #include "ExportFrames.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 class CCompressorChooser;
 class CExportProgress;
@@ -27,7 +31,8 @@ public:
     // offers the settings of the last export and keeps those the user confirms. The frames are the
     // document's unless others are given; the document still gives the title, rate and sound track.
     CExportDriver(COrvaneDoc& doc, CExportProgress& progress, CFolderChooser* folders,
-                  CCompressorChooser* compressors, CProfile* settings = nullptr, ExportFrames* frames = nullptr);
+                  CCompressorChooser* compressors, CProfile* settings = nullptr,
+                  ExportFrames* frames = nullptr);
 
     // Shows the Export Settings dialog through the document's dialog runner and exports on Export.
     void OnExport();
@@ -53,17 +58,30 @@ private:
     // After frame `index` is written: whether the user asked to stop and frames are left to write.
     bool StopAfter(int index);
 
-    // The open animation's frames.
+    // The open animation's frames. Asking for one sets a thread reading the next through, so that it is
+    // in the processor's cache when its turn comes, as the command line's freshly read frames are: the
+    // open animation's frames are rarely there, and writing or converting them waits on memory otherwise.
     class DocFrames : public ExportFrames {
     public:
         explicit DocFrames(COrvaneDoc& doc) : m_doc(doc) {}
+        ~DocFrames() override;
         int Count() const override;
         int Width() const override;
         int Height() const override;
         const Frame* At(int index) override;
 
     private:
+        static constexpr int kFramesAhead = 4;
+        void ReadAhead();
+
         COrvaneDoc& m_doc;
+        std::thread m_reader; // started by the first frame asked for
+        std::mutex m_mutex;   // guards the four below
+        std::condition_variable m_asked;
+        int m_nAsked = -1; // the reader is to read through the frames up to this one
+        int m_nRead = -1;  // ... and has read them up to this one
+        bool m_bStop = false;
+        std::atomic<unsigned> m_sink{0}; // what the reads added up to, never looked at
     };
     // A frame that could not be had: the writer is finished as it stands, the source says why.
     bool SourceFailed();

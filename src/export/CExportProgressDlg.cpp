@@ -9,8 +9,7 @@
 #include <QVBoxLayout>
 
 CExportProgressDlg::CExportProgressDlg(QWidget* parent, Clock* clock)
-    : QDialog(parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_clock(clock != nullptr ? *clock : m_steadyClock) {
     setWindowTitle("Progress...");
     m_text = new QLineEdit;
@@ -39,8 +38,6 @@ CExportProgressDlg::CExportProgressDlg(QWidget* parent, Clock* clock)
 }
 
 void CExportProgressDlg::SetProgress(const QString& text, int percent) {
-    // The text only asks for a repaint, so it is kept current: whatever paints the window next shows it.
-    m_text->setText(text);
     // Lets the windows repaint between frames and the Cancel button be pressed; the editor itself takes
     // no input meanwhile. Repainting can cost more than writing a small frame, so it is done at most every
     // kRefreshMs: often enough for the bar to move smoothly and a Cancel to be seen at once. A frame that
@@ -51,7 +48,9 @@ void CExportProgressDlg::SetProgress(const QString& text, int percent) {
     }
     m_bRefreshed = true;
     m_lastRefresh = now;
-    // The bar repaints itself at once whenever it grows, so it moves only here, with the rest.
+    // The bar repaints itself at once whenever it grows, and setting the text costs as much as writing a
+    // small frame: both change only here, with the rest.
+    m_text->setText(text);
     m_progress->setValue(percent);
     QCoreApplication::processEvents();
     repaint();

@@ -22,8 +22,8 @@ public:
     // The clock times the repaints; the system's when none is given.
     explicit CExportProgressDlg(QWidget* parent = nullptr, Clock* clock = nullptr);
 
-    // Shows the text at once. On the first call, and then once kRefreshMs have passed since the last
-    // time, also moves the bar to `percent`, lets pending events through and repaints at once.
+    // On the first call, and then once kRefreshMs have passed since the last time, shows the text, moves
+    // the bar to `percent`, lets pending events through and repaints at once.
     void SetProgress(const QString& text, int percent);
     // Whether the user has asked to stop the export.
     bool CancelRequested() const { return m_bCancelRequested; }
