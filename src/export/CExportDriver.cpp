@@ -41,7 +41,7 @@ CExportDriver::DocFrames::~DocFrames() {
 }
 
 const Frame* CExportDriver::DocFrames::At(int index) {
-    // Woken once every few frames, the reader reads that many on; each wake-up costs about as much as
+    // Woken once every few frames, the reader reads that many on: each wake-up costs about as much as
     // reading a frame through.
     if (index + 1 < Count() && index >= m_nAsked) {
         if (!m_reader.joinable()) {

@@ -71,7 +71,7 @@ private:
         const Frame* At(int index) override;
 
     private:
-        static constexpr int kFramesAhead = 4;
+        static constexpr int kFramesAhead = 8;
         void ReadAhead();
 
         COrvaneDoc& m_doc;

@@ -40,7 +40,7 @@ CExportProgressDlg::CExportProgressDlg(QWidget* parent, Clock* clock)
 void CExportProgressDlg::SetProgress(const QString& text, int percent) {
     // Lets the windows repaint between frames and the Cancel button be pressed; the editor itself takes
     // no input meanwhile. Repainting can cost more than writing a small frame, so it is done at most every
-    // kRefreshMs: often enough for the bar to move smoothly and a Cancel to be seen at once. A frame that
+    // kRefreshMs: ten times a second moves the bar often enough and sees a Cancel at once. A frame that
     // takes longer than that is repainted every time.
     const std::uint32_t now = m_clock.Now();
     if (m_bRefreshed && now - m_lastRefresh < kRefreshMs) {
@@ -48,12 +48,14 @@ void CExportProgressDlg::SetProgress(const QString& text, int percent) {
     }
     m_bRefreshed = true;
     m_lastRefresh = now;
-    // The bar repaints itself at once whenever it grows, and setting the text costs as much as writing a
-    // small frame: both change only here, with the rest.
+    // Setting the text costs as much as writing a small frame, so both it and the bar change only here.
+    // The bar would repaint itself at once as it grows: with updates held, the window is painted once,
+    // text and bar together, as the events go through.
+    setUpdatesEnabled(false);
     m_text->setText(text);
     m_progress->setValue(percent);
+    setUpdatesEnabled(true);
     QCoreApplication::processEvents();
-    repaint();
 }
 
 void CExportProgressDlg::reject() {

@@ -17,7 +17,7 @@ class CExportProgressDlg : public QDialog {
     Q_OBJECT
 public:
     // How often, at most, SetProgress lets events through and repaints.
-    static constexpr std::uint32_t kRefreshMs = 30;
+    static constexpr std::uint32_t kRefreshMs = 100;
 
     // The clock times the repaints; the system's when none is given.
     explicit CExportProgressDlg(QWidget* parent = nullptr, Clock* clock = nullptr);
