@@ -9,9 +9,10 @@ QtExportProgress::~QtExportProgress() {
 void QtExportProgress::Show() {
     Close();
     if (m_mainWindow) {
-        // The area under the closed settings dialog is redrawn before the first frame is written.
-        m_mainWindow->repaint();
+        // The area under the closed settings dialog is redrawn before the first frame is written, once,
+        // already as the disabled window it stays while the frames are written.
         m_mainWindow->setEnabled(false);
+        m_mainWindow->repaint();
     }
     m_dialog = new CExportProgressDlg(m_mainWindow);
     m_dialog->show();
