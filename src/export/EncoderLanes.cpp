@@ -17,6 +17,9 @@ struct FrameFree {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
 using Picture = std::unique_ptr<AVFrame, FrameFree>;
+struct ScalerFree {
+    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
+};
 
 constexpr int kMostLanes = 4;
 
@@ -27,18 +30,11 @@ struct EncoderLanes::Lane {
     // Filled in turn: the encoder may still hold on to the picture before.
     Picture pictures[2];
     int nextPicture = 0;
-    SwsContext* scaler = nullptr; // owned; made for the first colour frame
+    std::unique_ptr<SwsContext, ScalerFree> scaler; // made for the first colour frame
     std::deque<Job> jobs;
     std::deque<Done> done;
     bool flushed = false;
     std::thread thread;
-
-    ~Lane() {
-        for (Done& d : done) {
-            av_packet_free(&d.packet);
-        }
-        sws_freeContext(scaler);
-    }
 };
 
 EncoderLanes::EncoderLanes(std::vector<Encoder> encoders, int groupLength, const GrayPictureFiller& gray,
@@ -134,12 +130,12 @@ int EncoderLanes::WriteReady(std::unique_lock<std::mutex>& lock, const PacketWri
         }
         Lane& lane = LaneOf(m_nWritten);
         if (m_nWritten < m_nAdded && !lane.done.empty() && lane.done.front().ordinal == m_nWritten) {
-            AVPacket* packet = lane.done.front().packet;
+            Packet packet = std::move(lane.done.front().packet);
             lane.done.pop_front();
             // The muxer is this thread's alone; the lanes go on meanwhile.
             lock.unlock();
             const int err = write(*packet);
-            av_packet_free(&packet);
+            packet.reset();
             lock.lock();
             if (err < 0) {
                 m_error = err;
@@ -167,7 +163,7 @@ void EncoderLanes::Run(Lane& lane) {
         // After a failure the rest is dropped: nothing more will be written.
         const bool failed = m_error < 0;
         lock.unlock();
-        AVPacket* packet = nullptr;
+        Packet packet;
         const int err = failed ? 0 : Encode(lane, job, packet);
         lock.lock();
         if (!job.flush) {
@@ -176,27 +172,26 @@ void EncoderLanes::Run(Lane& lane) {
         if (err < 0 && m_error == 0) {
             m_error = err;
         }
-        if (packet != nullptr) {
-            lane.done.push_back(Done{job.ordinal, packet});
+        if (packet) {
+            lane.done.push_back(Done{job.ordinal, std::move(packet)});
         }
         lane.flushed = lane.flushed || job.flush;
         m_changed.notify_all();
     }
 }
 
-int EncoderLanes::Encode(Lane& lane, Job& job, AVPacket*& packet) {
+int EncoderLanes::Encode(Lane& lane, Job& job, Packet& packet) {
     AVCodecContext& encoder = *lane.encoder;
     if (job.flush) {
         int err = avcodec_send_frame(&encoder, nullptr);
         // An encoder without delay has nothing left to give.
-        AVPacket* rest = av_packet_alloc();
-        while (err >= 0 && rest != nullptr) {
-            err = avcodec_receive_packet(&encoder, rest);
+        Packet rest(av_packet_alloc());
+        while (err >= 0 && rest) {
+            err = avcodec_receive_packet(&encoder, rest.get());
             if (err >= 0) {
                 err = AVERROR_BUG;
             }
         }
-        av_packet_free(&rest);
         return err == AVERROR_EOF ? 0 : err;
     }
     Picture& slot = lane.pictures[lane.nextPicture];
@@ -218,9 +213,9 @@ int EncoderLanes::Encode(Lane& lane, Job& job, AVPacket*& packet) {
         return err;
     }
     if (job.bgr) {
-        if (lane.scaler == nullptr) {
-            lane.scaler = GrayPictureFiller::ColourScaler(m_nWidth, m_nHeight, encoder.pix_fmt);
-            if (lane.scaler == nullptr) {
+        if (!lane.scaler) {
+            lane.scaler.reset(GrayPictureFiller::ColourScaler(m_nWidth, m_nHeight, encoder.pix_fmt));
+            if (!lane.scaler) {
                 return AVERROR(ENOSYS);
             }
         }
@@ -228,7 +223,7 @@ int EncoderLanes::Encode(Lane& lane, Job& job, AVPacket*& packet) {
         const int rowBytes = m_nWidth * 3;
         const std::uint8_t* top = job.bytes.data() + std::size_t(m_nHeight - 1) * std::size_t(rowBytes);
         const int stride = -rowBytes;
-        sws_scale(lane.scaler, &top, &stride, 0, m_nHeight, picture.data, picture.linesize);
+        sws_scale(lane.scaler.get(), &top, &stride, 0, m_nHeight, picture.data, picture.linesize);
     } else {
         m_gray.Fill(job.bytes.data(), m_nWidth, m_nHeight, picture);
     }
@@ -238,13 +233,13 @@ int EncoderLanes::Encode(Lane& lane, Job& job, AVPacket*& packet) {
     if (err < 0) {
         return err;
     }
-    packet = av_packet_alloc();
-    if (packet == nullptr) {
+    packet.reset(av_packet_alloc());
+    if (!packet) {
         return AVERROR(ENOMEM);
     }
-    err = avcodec_receive_packet(&encoder, packet);
+    err = avcodec_receive_packet(&encoder, packet.get());
     if (err < 0) {
-        av_packet_free(&packet);
+        packet.reset();
         // One packet a picture, at once, is what the lanes are for.
         return err == AVERROR(EAGAIN) ? AVERROR_BUG : err;
     }

@@ -28,6 +28,10 @@ public:
         void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
     };
     using Encoder = std::unique_ptr<AVCodecContext, CodecContextFree>;
+    struct PacketFree {
+        void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+    };
+    using Packet = std::unique_ptr<AVPacket, PacketFree>;
     // Takes a finished packet (its time stamps in the encoder's time base); 0 or an AVERROR.
     using PacketWriter = std::function<int(AVPacket&)>;
 
@@ -63,13 +67,13 @@ private:
     };
     struct Done {
         std::int64_t ordinal = 0;
-        AVPacket* packet = nullptr; // owned
+        Packet packet;
     };
     struct Lane;
 
     void Run(Lane& lane);
     // Encodes one job on `lane`'s encoder, giving its packet (none for a flush); 0 or an AVERROR.
-    int Encode(Lane& lane, Job& job, AVPacket*& packet);
+    int Encode(Lane& lane, Job& job, Packet& packet);
     // Writes the packets ready in frame order, waiting for more until `writtenUpTo` frames (at most
     // those added) have been written.
     int WriteReady(std::unique_lock<std::mutex>& lock, const PacketWriter& write, std::int64_t writtenUpTo);
