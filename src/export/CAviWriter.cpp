@@ -72,17 +72,18 @@ struct CAviWriter::State {
     // Set when whole key-frame groups are encoded side by side; `encoder` then only describes the
     // stream. It reads from `gray` and is stopped first.
     std::unique_ptr<EncoderLanes> lanes;
-    bool bLaneWriteFailed = false;
+    bool bWriteFailed = false; // the last video packet could not be written
 
-    // Writes a packet the lanes have finished into the video stream; 0 or an AVERROR.
-    int WriteLanePacket(AVPacket& done) {
+    // Writes a packet of the encoder's (or of a lane's) into the video stream; 0 or an AVERROR.
+    int WriteVideoPacket(AVPacket& done) {
         // Writing the header may have changed the stream's time base.
         av_packet_rescale_ts(&done, encoder->time_base, video->time_base);
         done.stream_index = video->index;
         const int err = av_write_frame(format, &done);
-        bLaneWriteFailed = err < 0;
+        bWriteFailed = err < 0;
         return err;
     }
+
     bool bHeaderWritten = false;
     bool bSoundAdded = false;
 
@@ -388,9 +389,9 @@ bool CAviWriter::EncodePicture(int index) {
 
 bool CAviWriter::AddToLanes(int index, const std::uint8_t* gray, const std::uint8_t* bgr) {
     State& s = *m_state;
-    const int err = s.lanes->Add(index, gray, bgr, [&s](AVPacket& done) { return s.WriteLanePacket(done); });
+    const int err = s.lanes->Add(index, gray, bgr, [&s](AVPacket& done) { return s.WriteVideoPacket(done); });
     if (err < 0) {
-        return FailLanes(err, s.bLaneWriteFailed);
+        return FailLanes(err, s.bWriteFailed);
     }
     return FlushToDisk();
 }
@@ -410,9 +411,9 @@ bool CAviWriter::Close() {
     State& s = *m_state;
     int err = 0;
     if (s.lanes) {
-        err = s.lanes->Finish([&s](AVPacket& done) { return s.WriteLanePacket(done); });
+        err = s.lanes->Finish([&s](AVPacket& done) { return s.WriteVideoPacket(done); });
         if (err < 0) {
-            return FailLanes(err, s.bLaneWriteFailed);
+            return FailLanes(err, s.bWriteFailed);
         }
     } else {
         err = avcodec_send_frame(s.encoder, nullptr);
@@ -482,10 +483,7 @@ bool CAviWriter::WritePackets() {
         if (err < 0) {
             return Fail(Meaning(err, AviError::Unsupported));
         }
-        // Writing the header may have changed the stream's time base.
-        av_packet_rescale_ts(s.packet, s.encoder->time_base, s.video->time_base);
-        s.packet->stream_index = s.video->index;
-        err = av_write_frame(s.format, s.packet);
+        err = s.WriteVideoPacket(*s.packet);
         av_packet_unref(s.packet);
         if (err < 0) {
             return Fail(Meaning(err, AviError::FileWrite));
