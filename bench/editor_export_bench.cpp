@@ -10,14 +10,17 @@
 // timed. The command line side is the whole command as a user runs it, start-up and reading FILE.anm
 // included, in a process of its own:
 //   tamblin-cli export FILE.anm --format gray --folder DIR                   (gray Targa)
+//   tamblin-cli export FILE.anm --format png --folder DIR                    (PNG sequence)
 //   tamblin-cli export FILE.anm --format avi --codec mpeg4 --folder DIR      (AVI, mpeg4)
 //   tamblin-cli export FILE.anm --format avi --codec ffv1 --folder DIR       (AVI, ffv1)
 //   tamblin-cli export FILE.anm --format mp4 --folder DIR                    (MP4)
 // with its progress lines sent to /dev/null. Both use the same defaults (quality 75, a key frame every
-// 15 frames, 25 frames per second) and overwrite the files of their previous run; `bytes` and `cli_bytes`
+// 15 frames, 25 frames per second) and write into an emptied folder or over the files of their previous
+// run (gray_targa_over; the video formats replace their one file); `bytes` and `cli_bytes`
 // show that they wrote the same. They take turns (see SideBySide.h): the time is the editor's, `cli_ms` the
-// command's, `ours_over_cli` the ratio editor / command line, `best_over_best` that of the fastest runs,
-// `cpu_ms` and `cli_cpu_ms` the processor time of each, encoder threads included (the CPU column is the
+// command's, `ours_over_cli` the ratio editor / command line, `median_ratio` the median of the turns' own
+// ratios (the steadiest of these figures on a machine with other work), `best_over_best` that of the fastest
+// runs, `cpu_ms` and `cli_cpu_ms` the processor time of each, encoder threads included (the CPU column is the
 // editor's main thread alone).
 //
 // The files go to the temporary folder; TMPDIR=/dev/shm keeps the disk's write-back out of the figures.
@@ -140,22 +143,43 @@ Editor& Shared() {
     return *g_editor;
 }
 
-void EditorAgainstCli(benchmark::State& state, ExportFormat format, const std::string& codec) {
+// Where a turn's files go: into an emptied folder, as a first export, or over the previous turn's files. A
+// picture sequence is written two files at a time into an empty folder, one at a time over files there.
+enum class Into { EmptyFolder, PreviousFiles };
+
+void EditorAgainstCli(benchmark::State& state, ExportFormat format, const std::string& codec, Into into) {
     Editor& editor = Shared();
     static const char* const kNames[] = {"vdw", "gray", "color", "avi", "png", "mp4", "webm", "gif"};
     const std::string command = TAMBLIN_CLI " export '" + editor.file + "' --format " + kNames[int(format)] +
                                 (codec.empty() ? "" : " --codec " + codec) + " --folder '" +
                                 (editor.folder / "cli").string() + "' 2>/dev/null";
     const auto ours = [&] { return editor.Export(int(format), codec); };
-    // What the previous turn left for the window, such as its repaint once enabled again, is not timed.
-    const auto settle = [] { QApplication::processEvents(); };
-    // One untimed run of each, so both overwrite files of their own from the first timed turn on.
+    // What the previous turn left for the window, such as its repaint once enabled again, is not timed;
+    // nor is emptying the folders.
+    const auto settle = [&] {
+        if (into == Into::EmptyFolder) {
+            for (const char* side : {"editor", "cli"}) {
+                for (const fs::directory_entry& entry : fs::directory_iterator(editor.folder / side)) {
+                    fs::remove(entry.path());
+                }
+            }
+        }
+        QApplication::processEvents();
+    };
+    // One untimed run of each, so both have files of their own to write over from the first timed turn on.
     if (!ours() || std::system(command.c_str()) != 0) {
         state.SkipWithError("export failed");
         return;
     }
     SideBySide(state, kFrames, ours, command, "cli", settle);
-    // The same work on both sides: as many bytes written.
+    // The same work on both sides: as many bytes written (an emptied folder holds the files of one side).
+    if (into == Into::EmptyFolder) {
+        settle();
+        if (!ours() || std::system(command.c_str()) != 0) {
+            state.SkipWithError("export failed");
+            return;
+        }
+    }
     const auto bytes = [](const fs::path& folder) {
         double total = 0;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
@@ -167,19 +191,30 @@ void EditorAgainstCli(benchmark::State& state, ExportFormat format, const std::s
     state.counters["cli_bytes"] = bytes(editor.folder / "cli");
 }
 
-BENCHMARK_CAPTURE(EditorAgainstCli, gray_targa, ExportFormat::GrayTarga, std::string())
+BENCHMARK_CAPTURE(EditorAgainstCli, gray_targa, ExportFormat::GrayTarga, std::string(), Into::EmptyFolder)
     ->UseManualTime()
-    ->Iterations(10)
+    ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EditorAgainstCli, avi_mpeg4, ExportFormat::AviVideo, std::string("mpeg4"))
+BENCHMARK_CAPTURE(EditorAgainstCli, gray_targa_over, ExportFormat::GrayTarga, std::string(),
+                  Into::PreviousFiles)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EditorAgainstCli, png, ExportFormat::PngSequence, std::string(), Into::EmptyFolder)
+    ->UseManualTime()
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EditorAgainstCli, avi_mpeg4, ExportFormat::AviVideo, std::string("mpeg4"),
+                  Into::PreviousFiles)
     ->UseManualTime()
     ->Iterations(6)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EditorAgainstCli, avi_ffv1, ExportFormat::AviVideo, std::string("ffv1"))
+BENCHMARK_CAPTURE(EditorAgainstCli, avi_ffv1, ExportFormat::AviVideo, std::string("ffv1"),
+                  Into::PreviousFiles)
     ->UseManualTime()
     ->Iterations(6)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EditorAgainstCli, mp4, ExportFormat::Mp4Video, std::string())
+BENCHMARK_CAPTURE(EditorAgainstCli, mp4, ExportFormat::Mp4Video, std::string(), Into::PreviousFiles)
     ->UseManualTime()
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "CExportDriver.h"
 
+#include "AlternateFrameWriter.h"
 #include "CAviWriter.h"
 #include "CExportProgress.h"
 #include "CExportSettingsDlg.h"
@@ -38,6 +39,10 @@ CExportDriver::DocFrames::~DocFrames() {
         m_asked.notify_one();
         m_reader.join();
     }
+}
+
+const Frame* CExportDriver::DocFrames::InMemory(int index) const {
+    return index >= 0 && index < Count() ? &m_doc.GetFrame(index) : nullptr;
 }
 
 const Frame* CExportDriver::DocFrames::At(int index) {
@@ -154,21 +159,35 @@ bool CExportDriver::Export(CExportSettingsDlg& settings) {
 bool CExportDriver::ExportSequence(CExportSettingsDlg& settings) {
     const auto format = ExportFormat(settings.m_nFormat);
     CPrompt& prompt = m_doc.Prompt();
+    const auto pathOf = [&settings, format](int index) {
+        return MakeSequenceFileName(settings.m_strOutputPath, settings.m_strSequenceName,
+                                    settings.m_nStartFrame + index, format);
+    };
+    // Frames in memory are written two at a time, every other one by a second thread.
+    AlternateFrameWriter others(
+        m_frames.Count(), format,
+        m_frames.InMemory(0) != nullptr
+            ? AlternateFrameWriter::FrameAt([this](int index) { return m_frames.InMemory(index); })
+            : AlternateFrameWriter::FrameAt(),
+        pathOf);
     // The count is read afresh for every frame: nothing may change it meanwhile, but nothing is assumed.
     for (int i = 0; i < m_frames.Count(); ++i) {
         m_progress.SetProgress(ProgressText(i + 1, m_frames.Count()), i * 100 / m_frames.Count());
-        const std::string path = MakeSequenceFileName(settings.m_strOutputPath, settings.m_strSequenceName,
-                                                      settings.m_nStartFrame + i, format);
-        const Frame* frame = m_frames.At(i);
-        if (frame == nullptr) {
-            return SourceFailed();
-        }
-        if (!WriteSequenceFrame(*frame, format, path, prompt)) {
-            m_progress.Close();
-            prompt.Message(kDiskProblem);
-            return false;
+        if (!others.Take(i)) {
+            const Frame* frame = m_frames.At(i);
+            if (frame == nullptr) {
+                others.StopAfter(i - 1);
+                return SourceFailed();
+            }
+            if (!WriteSequenceFrame(*frame, format, pathOf(i), prompt)) {
+                others.StopAfter(i);
+                m_progress.Close();
+                prompt.Message(kDiskProblem);
+                return false;
+            }
         }
         if (StopAfter(i)) {
+            others.StopAfter(i);
             m_progress.Close();
             prompt.Message(CancelledText(i + 1, m_frames.Count()));
             return false;

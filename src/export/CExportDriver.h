@@ -69,6 +69,7 @@ private:
         int Width() const override;
         int Height() const override;
         const Frame* At(int index) override;
+        const Frame* InMemory(int index) const override;
 
     private:
         static constexpr int kFramesAhead = 8;

@@ -15,4 +15,7 @@ public:
     // Frame `index`, asked for as 0, 1, 2, ...; null when it cannot be had, Failure() then saying why.
     virtual const Frame* At(int index) = 0;
     virtual std::string Failure() const { return {}; }
+    // Frame `index` when every frame is in memory, to be read from any thread while the export runs; null
+    // for frames read one at a time.
+    virtual const Frame* InMemory(int /*index*/) const { return nullptr; }
 };

@@ -6,8 +6,10 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-FileSink::FileSink(const std::string& path)
-    : m_fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)), m_bOpened(m_fd >= 0) {}
+FileSink::FileSink(const std::string& path, Mode mode)
+    : m_fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::NewOnly ? O_EXCL : O_TRUNC),
+                  0666)),
+      m_bOpened(m_fd >= 0) {}
 
 FileSink::~FileSink() {
     Close();

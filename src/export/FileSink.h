@@ -11,7 +11,11 @@
 // header and its pixels is written at once.
 class FileSink : public ByteSink {
 public:
-    explicit FileSink(const std::string& path);
+    enum class Mode {
+        Replace, // an existing file is truncated and written over
+        NewOnly, // only a file that does not exist yet is made; otherwise the sink does not open
+    };
+    explicit FileSink(const std::string& path, Mode mode = Mode::Replace);
     ~FileSink() override;
 
     FileSink(const FileSink&) = delete;

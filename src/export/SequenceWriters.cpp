@@ -133,6 +133,15 @@ bool WriteSequenceFrame(const Frame& frame, ExportFormat format, const std::stri
     return written;
 }
 
+NewFileResult WriteNewSequenceFrame(const Frame& frame, ExportFormat format, const std::string& path) {
+    FileSink file(path, FileSink::Mode::NewOnly);
+    if (!file.IsOpen()) {
+        return NewFileResult::NotMade;
+    }
+    const bool written = WriteSequencePicture(frame, format, file);
+    return file.Close() && written ? NewFileResult::Written : NewFileResult::Failed;
+}
+
 bool WriteDrawingSequenceFrame(const Frame& frame, const std::string& path, CPrompt& prompt) {
     return WriteSequenceFrame(frame, ExportFormat::DrawingSequence, path, prompt);
 }

@@ -37,3 +37,12 @@ bool WriteGrayTargaFrame(const Frame& frame, const std::string& path, CPrompt& p
 bool WriteTrueColorTargaFrame(const Frame& frame, const std::string& path, CPrompt& prompt);
 // The writer of the format, for a caller that picks it at run time.
 bool WriteSequenceFrame(const Frame& frame, ExportFormat format, const std::string& path, CPrompt& prompt);
+
+// How writing a frame as a file that must be new went.
+enum class NewFileResult {
+    NotMade, // a file of that name exists, or none could be made: nothing was touched
+    Written, // made and written whole
+    Failed,  // made, but not written whole; what was written stays on disk
+};
+// Writes one frame as WriteSequenceFrame does, but only to a file it makes anew, and tells nobody.
+NewFileResult WriteNewSequenceFrame(const Frame& frame, ExportFormat format, const std::string& path);

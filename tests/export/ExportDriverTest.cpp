@@ -1,9 +1,9 @@
 #include "export/AviReadBack.h"
 #include "export/ExportTestSupport.h"
-#include "support/LoggingPrompt.h"
 #include "support/DocFixture.h"
 #include "support/FakeClock.h"
 #include "support/FakeWaveOut.h"
+#include "support/LoggingPrompt.h"
 #include "support/MemorySink.h"
 #include "support/RecordingExportProgress.h"
 #include "support/ScriptedCompressorChooser.h"
@@ -19,13 +19,13 @@
 #include "export/SequenceWriters.h"
 #include "framework/CProfile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
 
 CompressorChoice Codec(const char* name, int quality = 10000, int keyFrames = 1) {
     CompressorChoice choice;
@@ -358,7 +358,8 @@ TEST_F(ExportDriver, AviThatCannotBeWrittenAndASoundTrackThatCannotBeAdded) {
     NewAnimation(720, 576);
     MakeFrames(4, 0);
     for (int i = 0; i < 4; ++i) {
-        FillAsymmetric(DocFields(doc).m_frames[i], i); // rawvideo keeps every byte: the file outgrows the limit
+        FillAsymmetric(DocFields(doc).m_frames[i],
+                       i); // rawvideo keeps every byte: the file outgrows the limit
     }
     const std::string writeFailed =
         "message " + std::string(CAviWriter::AviErrorText(CAviWriter::AviError::FileWrite));
@@ -448,6 +449,41 @@ TEST_F(ExportDriver, ACancelStopsASequenceAfterTheFrameBeingWrittenAndKeepsTheFi
             ASSERT_TRUE(WriteSequencePicture(doc.GetFrame(i), c.format, picture));
             EXPECT_EQ(ReadBytes(out.Path(c.files[std::size_t(i)])), picture.Bytes())
                 << c.files[std::size_t(i)];
+        }
+    }
+}
+
+// Files are written two at a time; those of an earlier export in the folder are only replaced in turn.
+TEST_F(ExportDriver, AnEarlierExportInTheFolderIsReplacedInTurnAndKeptPastACancel) {
+    MakeAnimation(5);
+    const std::vector<std::uint8_t> earlier{1, 2, 3};
+    const std::vector<std::string> earlierNames{"walk0004.tga", "walk0005.tga"};
+    // Cancelled after the first frame (the second was being written alongside), after the third (the
+    // fourth was there already) and not at all.
+    for (const int cancelAfter : {1, 3, 0}) {
+        TempDir out;
+        for (const std::string& name : earlierNames) {
+            WriteBytes(out.Path(name), earlier);
+        }
+        progress.cancelAfterFrame = cancelAfter;
+        CExportSettingsDlg settings;
+        settings.m_strOutputPath = out.Path() + "/";
+        settings.m_strSequenceName = "walk";
+        settings.m_nFormat = int(ExportFormat::GrayTarga);
+        CExportDriver driver(doc, progress, nullptr, nullptr);
+        EXPECT_EQ(driver.Export(settings), cancelAfter == 0);
+        const int written = cancelAfter == 0 ? 5 : cancelAfter;
+        for (int i = 0; i < 5; ++i) {
+            const std::string name = "walk000" + std::to_string(i + 1) + ".tga";
+            MemorySink picture;
+            ASSERT_TRUE(WriteSequencePicture(doc.GetFrame(i), ExportFormat::GrayTarga, picture));
+            if (i < written) {
+                EXPECT_EQ(ReadBytes(out.Path(name)), picture.Bytes()) << name << " " << cancelAfter;
+            } else if (std::count(earlierNames.begin(), earlierNames.end(), name) != 0) {
+                EXPECT_EQ(ReadBytes(out.Path(name)), earlier) << name << " " << cancelAfter;
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(out.Path(name))) << name << " " << cancelAfter;
+            }
         }
     }
 }
