@@ -116,7 +116,8 @@ private:
 // turns out bad stops the export there with Open's message, the files written staying. A reader thread
 // reads ahead into a ring of a few buffers while the one handed out is written. Either side wakes the
 // other only when it waits: the reader, once half the ring is free again; the writer, once its frame is
-// read. Waking a thread costs more than writing a line drawing's frame to a file.
+// read. Waking a thread costs more than writing a line drawing's frame to a file. A picture sequence's
+// second writer (see AlternateFrameWriter) takes frames ahead of the first from the same ring.
 class StreamedFrames : public ExportFrames {
 public:
     ~StreamedFrames() override {
@@ -179,6 +180,24 @@ public:
         return m_nRead > index ? &m_ring[std::size_t(index) % m_ring.size()] : nullptr;
     }
     std::string Failure() const override { return CDocument::ReadFailureText(m_status); }
+    // The export has asked At for the frame it has reached, or for the one two before it (the one between
+    // being the second writer's), and the ring holds the frame last asked for and the next ones up to its
+    // size. A frame at most size - 3 past the one reached thus fits without a buffer given back: the
+    // second writer never waits through the reader for the first, which may be waiting for it or stopping.
+    int SharedLead() const override { return int(m_ring.size()) - 3; }
+    const Frame* Shared(int index) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_nRead <= index && m_status == SerializeStatus::Done) {
+            m_bSecondWaiting = true;
+            // The reader, waiting for half the ring to be free, reads on for this frame, which fits.
+            if (m_bReaderWaiting) {
+                m_changed.notify_all();
+            }
+            m_changed.wait(lock, [&] { return m_nRead > index || m_status != SerializeStatus::Done; });
+            m_bSecondWaiting = false;
+        }
+        return m_nRead > index ? &m_ring[std::size_t(index) % m_ring.size()] : nullptr;
+    }
     // After the last frame: the brush records, which Open checks too.
     bool Finish(CPrompt& prompt) {
         if (m_reader.joinable()) {
@@ -209,7 +228,9 @@ private:
                 std::unique_lock<std::mutex> lock(m_mutex);
                 if (!m_bStop && Free() == 0) {
                     m_bReaderWaiting = true;
-                    m_changed.wait(lock, [&] { return m_bStop || Free() >= m_ring.size() / 2; });
+                    m_changed.wait(lock, [&] {
+                        return m_bStop || Free() >= m_ring.size() / 2 || (m_bSecondWaiting && Free() > 0);
+                    });
                     m_bReaderWaiting = false;
                 }
                 if (m_bStop) {
@@ -225,7 +246,7 @@ private:
                 } else {
                     m_nRead = i + 1;
                 }
-                wake = m_bWriterWaiting;
+                wake = m_bWriterWaiting || m_bSecondWaiting;
             }
             if (wake || status != SerializeStatus::Done) {
                 m_changed.notify_all();
@@ -247,6 +268,7 @@ private:
     int m_nRead = 0;   // frames read so far
     bool m_bReaderWaiting = false;
     bool m_bWriterWaiting = false;
+    bool m_bSecondWaiting = false; // the second writer
     bool m_bStop = false;
     SerializeStatus m_status = SerializeStatus::Done;
 };

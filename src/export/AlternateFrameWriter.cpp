@@ -6,9 +6,11 @@
 #include <unistd.h>
 #include <utility>
 
-AlternateFrameWriter::AlternateFrameWriter(int count, ExportFormat format, FrameAt frames, PathOf paths)
-    : m_nCount(count), m_format(format), m_frames(std::move(frames)), m_paths(std::move(paths)) {
-    if (m_nCount < 2 || !m_frames) {
+AlternateFrameWriter::AlternateFrameWriter(int count, ExportFormat format, int lead, FrameAt frames,
+                                           PathOf paths)
+    : m_nCount(count), m_format(format), m_nLead(lead), m_frames(std::move(frames)),
+      m_paths(std::move(paths)) {
+    if (m_nCount < 2 || m_nLead < 1 || !m_frames) {
         return;
     }
     try {
@@ -31,7 +33,7 @@ bool AlternateFrameWriter::Take(int index) {
     m_nReached = index;
     // The writer, waiting, goes on once it has half its lead to fill: fewer wake-ups, each of which
     // costs about as much as writing a small file.
-    if (m_bWriterWaits && m_nWritten + 2 <= m_nReached + kLead / 2) {
+    if (m_bWriterWaits && m_nWritten + 2 <= m_nReached + (m_nLead + 1) / 2) {
         m_changed.notify_all();
     }
     if (index % 2 == 0 || (m_nStopped >= 0 && m_nStopped <= index)) {
@@ -71,9 +73,9 @@ void AlternateFrameWriter::Run() {
     for (int index = 1; index < m_nCount; index += 2) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            if (!m_bStop && index > m_nReached + kLead) {
+            if (!m_bStop && index > m_nReached + m_nLead) {
                 m_bWriterWaits = true;
-                m_changed.wait(lock, [&] { return m_bStop || index <= m_nReached + kLead; });
+                m_changed.wait(lock, [&] { return m_bStop || index <= m_nReached + m_nLead; });
                 m_bWriterWaits = false;
             }
             if (m_bStop) {

@@ -11,10 +11,10 @@
 class Frame;
 
 // Writes every other file of a picture sequence (frames 1, 3, 5, ... counted from 0) on a thread of its
-// own, up to kLead frames ahead of the exporting thread, which writes the others and takes these in
-// turn. Writing a file is mostly the kernel copying it into the page cache, which one processor does no
-// faster; two threads that each go their own way, waking each other only when one has to wait, write
-// the files in two thirds of the time.
+// own, a few frames ahead of the exporting thread, which writes the others and takes these in turn.
+// Writing a file is mostly the kernel copying it into the page cache, which one processor does no faster;
+// two threads that each go their own way, waking each other only when one has to wait, write the files in
+// two thirds of the time, and PNG files, whose encoding is most of the work, in little more than half.
 //
 // It only makes files that did not exist. Those of frames the export has not reached can then be removed
 // without a trace when it stops (a failure, a Cancel), and the folder is left as writing one file after
@@ -22,14 +22,14 @@ class Frame;
 // out of turn: the writer stops at it, and the exporting thread writes that frame and every later one.
 class AlternateFrameWriter {
 public:
-    // Frame `index` (to be read by this writer's thread while the export runs; null when it cannot be had)
-    // and the file it goes to.
+    // Frame `index`, asked for from this writer's thread (null when it cannot be had), and its file.
     using FrameAt = std::function<const Frame*(int index)>;
     using PathOf = std::function<std::string(int index)>;
 
-    // Starts the thread for frames 1, 3, 5, ... below `count`; without `frames`, or without a thread to be
-    // had, it writes none.
-    AlternateFrameWriter(int count, ExportFormat format, FrameAt frames, PathOf paths);
+    // Starts the thread for frames 1, 3, 5, ... below `count`, which asks `frames` for each at most `lead`
+    // frames past the one the export has reached; with a lead below 1 (the two threads would only take
+    // turns), or without a thread to be had, it writes none.
+    AlternateFrameWriter(int count, ExportFormat format, int lead, FrameAt frames, PathOf paths);
     // Stops the thread; the files of frames after the last taken are removed, as by StopAfter.
     ~AlternateFrameWriter();
 
@@ -44,12 +44,11 @@ public:
     void StopAfter(int last);
 
 private:
-    // How far ahead of the exporting thread this one may go; once there it waits until it is half as far.
-    static constexpr int kLead = 16;
     void Run();
 
     const int m_nCount;
     const ExportFormat m_format;
+    const int m_nLead; // once this far ahead, the writer waits until it is half as far
     const FrameAt m_frames;
     const PathOf m_paths;
     int m_nTaken = -1; // the last frame asked about; only the exporting thread reads or changes it

@@ -41,7 +41,7 @@ CExportDriver::DocFrames::~DocFrames() {
     }
 }
 
-const Frame* CExportDriver::DocFrames::InMemory(int index) const {
+const Frame* CExportDriver::DocFrames::Shared(int index) {
     return index >= 0 && index < Count() ? &m_doc.GetFrame(index) : nullptr;
 }
 
@@ -163,12 +163,9 @@ bool CExportDriver::ExportSequence(CExportSettingsDlg& settings) {
         return MakeSequenceFileName(settings.m_strOutputPath, settings.m_strSequenceName,
                                     settings.m_nStartFrame + index, format);
     };
-    // Frames in memory are written two at a time, every other one by a second thread.
+    // Frames are written two at a time, every other one by a second thread, where the frames can be shared.
     AlternateFrameWriter others(
-        m_frames.Count(), format,
-        m_frames.InMemory(0) != nullptr
-            ? AlternateFrameWriter::FrameAt([this](int index) { return m_frames.InMemory(index); })
-            : AlternateFrameWriter::FrameAt(),
+        m_frames.Count(), format, m_frames.SharedLead(), [this](int index) { return m_frames.Shared(index); },
         pathOf);
     // The count is read afresh for every frame: nothing may change it meanwhile, but nothing is assumed.
     for (int i = 0; i < m_frames.Count(); ++i) {

@@ -69,7 +69,9 @@ private:
         int Width() const override;
         int Height() const override;
         const Frame* At(int index) override;
-        const Frame* InMemory(int index) const override;
+        // Every frame is in memory: the second thread may go ahead as far as it is worth going.
+        int SharedLead() const override { return 16; }
+        const Frame* Shared(int index) override;
 
     private:
         static constexpr int kFramesAhead = 8;

@@ -15,7 +15,10 @@ public:
     // Frame `index`, asked for as 0, 1, 2, ...; null when it cannot be had, Failure() then saying why.
     virtual const Frame* At(int index) = 0;
     virtual std::string Failure() const { return {}; }
-    // Frame `index` when every frame is in memory, to be read from any thread while the export runs; null
-    // for frames read one at a time.
-    virtual const Frame* InMemory(int /*index*/) const { return nullptr; }
+    // A second thread may write frames ahead of the export: it asks Shared for frames after the last one
+    // the export has reached, at most SharedLead() past it, each once, in order. 0 when it may not.
+    virtual int SharedLead() const { return 0; }
+    // Frame `index` for that thread, from that thread; it stays as it is until the export has passed it.
+    // Null when it cannot be had.
+    virtual const Frame* Shared(int /*index*/) { return nullptr; }
 };

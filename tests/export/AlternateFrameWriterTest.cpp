@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -29,7 +33,7 @@ protected:
     std::string PathOf(int index) const { return out.Path("walk" + std::to_string(index) + ".tga"); }
     std::unique_ptr<AlternateFrameWriter> Writer() {
         return std::make_unique<AlternateFrameWriter>(
-            int(frames.size()), ExportFormat::GrayTarga,
+            int(frames.size()), ExportFormat::GrayTarga, 16,
             [this](int index) { return &frames[std::size_t(index)]; },
             [this](int index) { return PathOf(index); });
     }
@@ -57,6 +61,25 @@ TEST_F(AlternateFrames, WritesTheOddFramesAndRemovesThoseAfterTheStop) {
     EXPECT_EQ(ReadBytes(PathOf(3)), Picture(3));
 }
 
+// A source that holds only a few frames at a time is asked for none further ahead than it allows.
+TEST_F(AlternateFrames, AsksForNoFrameFurtherAheadThanItsLead) {
+    MakeFrames(20);
+    std::atomic<int> furthest{-1};
+    AlternateFrameWriter writer(
+        20, ExportFormat::GrayTarga, 3,
+        [&](int index) {
+            furthest = std::max(furthest.load(), index);
+            return &frames[std::size_t(index)];
+        },
+        [this](int index) { return PathOf(index); });
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(writer.Take(i), i % 2 == 1) << i;
+        // Time for a writer that went too far to show it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_LE(furthest.load(), i + 3) << i;
+    }
+}
+
 TEST_F(AlternateFrames, AFileAlreadyThereIsLeftForTheExportWithEveryLaterFrame) {
     MakeFrames(8);
     const std::vector<std::uint8_t> earlier{1, 2, 3};
@@ -77,9 +100,10 @@ TEST_F(AlternateFrames, AFileItCouldNotWriteWholeGoesUnlessTheExportWroteItOver)
         for (const auto& entry : std::filesystem::directory_iterator(out.Path())) {
             std::filesystem::remove(entry.path());
         }
-        auto writer = Writer();
+        std::unique_ptr<AlternateFrameWriter> writer;
         {
             FileSizeLimit full(100); // less than a picture
+            writer = Writer();
             EXPECT_FALSE(writer->Take(0));
             EXPECT_FALSE(writer->Take(1));
         }

@@ -505,6 +505,47 @@ TEST_F(ExportCli, AFileCutShortStopsTheStreamedExportWhereItEnds) {
     EXPECT_EQ(OutFiles().size(), 4u);
 }
 
+// Picture sequences are written two files at a time, the second writer taking its frames from the reader's
+// ring too, as far ahead as the ring holds them: frames of 1448 x 1448 leave four buffers, small ones eight.
+TEST_F(ExportCli, TwoWritersTakeTheirFramesFromTheReadersRingAndStopTogether) {
+    const struct { int width, height, count; } cases[] = {{1448, 1448, 12}, {64, 48, 40}};
+    for (const auto& c : cases) {
+        Bytes file;
+        file.I32({c.count, 0, 0, c.width, c.height, 0, 0, 9});
+        for (int i = 0; i < c.count; ++i) {
+            file.I32({c.width, c.height}).Run(std::uint8_t(1 + 5 * i), std::uint32_t(c.width * c.height));
+        }
+        file.DefaultBrushes();
+        WriteBytes(anm, file.Get());
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directory(out);
+        const Result r = Cli("export " + anm + " --format gray --folder " + out);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto header = SequenceHeader(ExportFormat::GrayTarga, c.width, c.height);
+        const auto name = [](int i) {
+            const std::string number = std::to_string(i + 1);
+            return "walk" + std::string(4 - number.size(), '0') + number + ".tga";
+        };
+        for (int i = 0; i < c.count; ++i) {
+            std::vector<std::uint8_t> expected(header.begin(), header.end());
+            expected.resize(header.size() + std::size_t(c.width) * std::size_t(c.height),
+                            std::uint8_t(1 + 5 * i));
+            EXPECT_TRUE(ReadBytes(out + "/" + name(i)) == expected) << c.width << " " << i;
+        }
+        // A folder in the place of the seventh file stops the export there; what the second writer wrote
+        // ahead goes.
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directories(out + "/" + name(6));
+        const Result stopped = Cli("export " + anm + " --format gray --folder " + out);
+        EXPECT_EQ(stopped.status, 1);
+        std::vector<std::string> kept;
+        for (int i = 0; i <= 6; ++i) {
+            kept.push_back(name(i));
+        }
+        EXPECT_EQ(OutFiles(), kept) << c.width;
+    }
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // 200 frames of 1448 x 1152, 318 MiB of pictures, exported by a tool allowed 256 MiB of address space
 // (the libraries alone take some 200).
