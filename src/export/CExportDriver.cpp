@@ -42,13 +42,16 @@ CExportDriver::DocFrames::~DocFrames() {
 }
 
 const Frame* CExportDriver::DocFrames::Shared(int index) {
+    // Two threads writing keep both processors busy: reading ahead for the first would only take time
+    // from them.
+    m_bShared.store(true, std::memory_order_relaxed);
     return index >= 0 && index < Count() ? &m_doc.GetFrame(index) : nullptr;
 }
 
 const Frame* CExportDriver::DocFrames::At(int index) {
     // Woken once every few frames, the reader reads that many on: each wake-up costs about as much as
     // reading a frame through.
-    if (index + 1 < Count() && index >= m_nAsked) {
+    if (index + 1 < Count() && index >= m_nAsked && !m_bShared.load(std::memory_order_relaxed)) {
         if (!m_reader.joinable()) {
             try {
                 m_reader = std::thread([this] { ReadAhead(); });

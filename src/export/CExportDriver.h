@@ -84,7 +84,8 @@ private:
         int m_nAsked = -1; // the reader is to read through the frames up to this one
         int m_nRead = -1;  // ... and has read them up to this one
         bool m_bStop = false;
-        std::atomic<unsigned> m_sink{0}; // what the reads added up to, never looked at
+        std::atomic<unsigned> m_sink{0};    // what the reads added up to, never looked at
+        std::atomic<bool> m_bShared{false}; // a second thread writes frames too: no reading ahead
     };
     // A frame that could not be had: the writer is finished as it stands, the source says why.
     bool SourceFailed();
