@@ -33,6 +33,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -630,6 +631,10 @@ int main(int argc, char** argv) {
     // A file that reaches the size limit fails its write, which the writers report like a full disk,
     // instead of the signal ending the tool without a word.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Every thread that allocates would get a heap of its own, with 64 MiB of address space set aside at
+    // once: the reader and a second writer would take 128 MiB from a tool run under a limit (ulimit -v),
+    // enough to keep FFmpeg's libraries from loading. Their few allocations share the one heap instead.
+    mallopt(M_ARENA_MAX, 1);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
         return 0;

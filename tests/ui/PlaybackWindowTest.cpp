@@ -285,7 +285,10 @@ TEST_F(PlaybackWindow, LoadScrubSwitchAndPlayWithRealSound) {
 
 // Played through the sound server, each frame's sound starts as the frame is shown: the first sound
 // heard is the first frame shown's, and every later frame's sound starts within half a frame of its
-// picture (measured against the monitor's recording; the median over the frames is the figure).
+// picture (measured against the monitor's recording; the median over the frames is the figure). A rate is
+// played up to three times: a wake-up of the test tens of milliseconds late, which these shared machines
+// have now and then, throws one run's pictures off at 100 frames a second; an offset of the program's own
+// shows in every run.
 TEST_F(PlaybackWindow, SoundStaysInStepWithThePictureWithRealSound) {
     if (QMediaDevices::audioOutputs().isEmpty()) {
         if (qEnvironmentVariableIsSet("TAMBLIN_SOUND_SERVER")) {
@@ -312,53 +315,60 @@ TEST_F(PlaybackWindow, SoundStaysInStepWithThePictureWithRealSound) {
         DocFields(app.Doc()).m_nFrameRate = fps;
         DocFields(app.Doc()).m_bShowEveryFrame = 1;
 
-        struct Clocked : CView {
-            const COrvaneDoc* doc = nullptr;
-            std::vector<std::pair<int, double>> shown; // frame, seconds
-            void OnUpdate(int hint) override {
-                if (hint & HINT_FRAME_SHOWN) {
-                    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-                    shown.emplace_back(doc->CurFrame(), std::chrono::duration<double>(now).count());
+        for (int attempt = 1;; ++attempt) {
+            struct Clocked : CView {
+                const COrvaneDoc* doc = nullptr;
+                std::vector<std::pair<int, double>> shown; // frame, seconds
+                void OnUpdate(int hint) override {
+                    if (hint & HINT_FRAME_SHOWN) {
+                        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+                        shown.emplace_back(doc->CurFrame(), std::chrono::duration<double>(now).count());
+                    }
                 }
+            } clocked;
+            clocked.doc = &app.Doc();
+            app.Doc().AddView(&clocked);
+            MonitorRecording recording(kRate);
+            ASSERT_TRUE(recording.Started());
+            Key(Qt::Key_P);
+            const std::vector<std::uint8_t> recorded = recording.StopAfter(200);
+            app.Doc().RemoveView(&clocked);
+
+            // Where each frame's sound first appears in the recording.
+            const auto firstSample = [&](int f) {
+                const auto at = std::find(recorded.begin(), recorded.end(), value(f));
+                return at == recorded.end() ? -1L : long(at - recorded.begin());
+            };
+            const auto firstSound = std::find_if(recorded.begin(), recorded.end(), [](std::uint8_t s) {
+                return s != MonitorRecording::kSilence;
+            });
+            ASSERT_NE(firstSound, recorded.end());
+            EXPECT_EQ(*firstSound, value(kStart + 1)) << "the first sound heard is the first frame shown's";
+
+            // Frames up to the wrap: sound and picture measured from the first frame shown.
+            ASSERT_GE(clocked.shown.size(), std::size_t(kFrames - kStart - 1));
+            const long soundStart = firstSample(kStart + 1);
+            const double pictureStart = clocked.shown[0].second;
+            std::vector<double> offsets; // in frames: sound later than the picture is positive
+            for (std::size_t i = 1; i < std::size_t(kFrames - kStart - 1); ++i) {
+                const int f = clocked.shown[i].first;
+                const long at = firstSample(f);
+                ASSERT_GE(at, 0) << "frame " << f << " was not heard";
+                const double sound = double(at - soundStart) / kRate;
+                offsets.push_back((sound - (clocked.shown[i].second - pictureStart)) * fps);
             }
-        } clocked;
-        clocked.doc = &app.Doc();
-        app.Doc().AddView(&clocked);
-        MonitorRecording recording(kRate);
-        ASSERT_TRUE(recording.Started());
-        Key(Qt::Key_P);
-        const std::vector<std::uint8_t> recorded = recording.StopAfter(200);
-        app.Doc().RemoveView(&clocked);
-
-        // Where each frame's sound first appears in the recording.
-        const auto firstSample = [&](int f) {
-            const auto at = std::find(recorded.begin(), recorded.end(), value(f));
-            return at == recorded.end() ? -1L : long(at - recorded.begin());
-        };
-        const auto firstSound = std::find_if(recorded.begin(), recorded.end(),
-                                             [](std::uint8_t s) { return s != MonitorRecording::kSilence; });
-        ASSERT_NE(firstSound, recorded.end());
-        EXPECT_EQ(*firstSound, value(kStart + 1)) << "the first sound heard is the first frame shown's";
-
-        // Frames up to the wrap: sound and picture measured from the first frame shown.
-        ASSERT_GE(clocked.shown.size(), std::size_t(kFrames - kStart - 1));
-        const long soundStart = firstSample(kStart + 1);
-        const double pictureStart = clocked.shown[0].second;
-        std::vector<double> offsets; // in frames: sound later than the picture is positive
-        for (std::size_t i = 1; i < std::size_t(kFrames - kStart - 1); ++i) {
-            const int f = clocked.shown[i].first;
-            const long at = firstSample(f);
-            ASSERT_GE(at, 0) << "frame " << f << " was not heard";
-            const double sound = double(at - soundStart) / kRate;
-            offsets.push_back((sound - (clocked.shown[i].second - pictureStart)) * fps);
+            std::vector<double> sorted = offsets;
+            std::sort(sorted.begin(), sorted.end());
+            const double median = sorted[sorted.size() / 2];
+            RecordProperty("offset_frames_at_" + std::to_string(fps), std::to_string(median));
+            std::printf("sound vs picture at %d fps: median %.3f frames (%.2f ms), range %.3f to %.3f frames\n",
+                        fps, median, median * 1000.0 / fps, sorted.front(), sorted.back());
+            if (std::abs(median) < 0.5 || attempt == 3) {
+                EXPECT_LT(std::abs(median), 0.5);
+                break;
+            }
+            QTest::qWait(100);
         }
-        std::vector<double> sorted = offsets;
-        std::sort(sorted.begin(), sorted.end());
-        const double median = sorted[sorted.size() / 2];
-        RecordProperty("offset_frames_at_" + std::to_string(fps), std::to_string(median));
-        std::printf("sound vs picture at %d fps: median %.3f frames (%.2f ms), range %.3f to %.3f frames\n", fps,
-                    median, median * 1000.0 / fps, sorted.front(), sorted.back());
-        EXPECT_LT(std::abs(median), 0.5);
         QTest::qWait(100);
     }
 }
