@@ -44,8 +44,10 @@ bool GroupsCodeApart(const AVCodec& codec) {
     return codec.id == AV_CODEC_ID_FFV1;
 }
 
-// Each FFV1 encoder keeps a packet buffer for its worst case, 148 bytes a pixel, zeroed and so in
-// memory: a PAL picture's takes 61 MB. Lanes are added only while those buffers stay within this.
+// Each FFV1 encoder keeps a packet buffer for its worst case, 148 bytes a pixel: a PAL picture's takes
+// 61 MB of address space, and as much memory where FFmpeg zeroes it by hand (both programs have it zeroed
+// on first touch instead, see ZeroedOnFirstTouch.cpp). Lanes are added only while those buffers stay
+// within this.
 constexpr std::uint64_t kLaneBufferBytes = 128u << 20;
 constexpr std::uint64_t kFfv1BufferBytesPerPixel = 148;
 

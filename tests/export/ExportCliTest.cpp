@@ -19,6 +19,7 @@
 #include <functional>
 #include <regex>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@ struct Result {
     int status;
     std::string out;
     std::string err;
+    long peakKiB = 0; // the child's peak resident memory, when run by Spawn
 };
 
 class ExportCli : public DocFixture {
@@ -121,11 +123,12 @@ protected:
         }
         close(pipeFds[0]);
         int raw = 0;
-        waitpid(child, &raw, 0);
+        rusage usage{};
+        wait4(child, &raw, 0, &usage);
         const auto bytes = ReadBytes(stdoutPath);
         // A child ended by a signal shows as minus the signal's number.
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw), std::string(bytes.begin(), bytes.end()),
-                err};
+                err, usage.ru_maxrss};
     }
 
     std::vector<std::string> OutFiles() const {
@@ -560,5 +563,29 @@ TEST_F(ExportCli, AnAnimationLargerThanTheMemoryAllowedExports) {
     const Result r = Spawn({"export", anm, "--format", "png", "--folder", out}, RLIM_INFINITY, {}, rlim_t(256) << 20);
     EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 300 ? r.err.size() - 300 : 0);
     EXPECT_EQ(OutFiles().size(), 200u);
+}
+
+// FFmpeg's FFV1 encoder keeps a zeroed packet buffer of 148 bytes a pixel, one for each encoder working
+// side by side; an export holds in memory only the pages of it that are written.
+TEST_F(ExportCli, AnFfv1ExportHoldsLittleOfItsEncodersWorstCaseBuffers) {
+    struct Case {
+        int width, height;
+        long peakKiB;
+    };
+    for (const Case c : {Case{724, 576, 64 << 10}, Case{1448, 1152, 96 << 10}}) {
+        Bytes file;
+        file.I32({30, 0, 0, c.width, c.height, 0, 0, 9});
+        for (int i = 0; i < 30; ++i) {
+            file.I32({c.width, c.height}).Run(255, c.width * (c.height - 8)).Run(std::uint8_t(i * 8), c.width * 8);
+        }
+        file.DefaultBrushes();
+        WriteBytes(anm, file.Get());
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directory(out);
+        const Result r = Spawn({"export", anm, "--format", "avi", "--codec", "ffv1", "--folder", out});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_LE(r.peakKiB, c.peakKiB) << c.width;
+        EXPECT_EQ(OutFiles(), std::vector<std::string>{"walk.avi"}) << c.width;
+    }
 }
 #endif
