@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -55,6 +56,22 @@ int LanesWithin(int wanted, int width, int height) {
     const std::uint64_t perEncoder = std::uint64_t(width) * std::uint64_t(height) * kFfv1BufferBytesPerPixel;
     return int(std::clamp<std::uint64_t>(kLaneBufferBytes / std::max<std::uint64_t>(1, perEncoder), 1,
                                          std::uint64_t(std::max(1, wanted))));
+}
+
+// FFmpeg's frame-threaded encoders (Motion JPEG, HuffYUV, Ut Video) open an encoder of their own for each
+// thread, with copies of the picture: 14 to 24 bytes a pixel more a thread. The second core saves little
+// there (Motion JPEG at 1448x1152: 3.4 s against 3.9 s for 499 frames, for 40 MB more), so threads beyond
+// the first are given only while they stay within this; 0 leaves the count to FFmpeg.
+constexpr std::uint64_t kFrameThreadBytes = 32u << 20;
+constexpr std::uint64_t kFrameThreadBytesPerPixel = 24;
+
+int FrameThreadsWithin(const AVCodec& codec, int width, int height) {
+    if ((codec.capabilities & AV_CODEC_CAP_FRAME_THREADS) == 0) {
+        return 0;
+    }
+    const std::uint64_t perThread = std::uint64_t(width) * std::uint64_t(height) * kFrameThreadBytesPerPixel;
+    const std::uint64_t fit = 1 + kFrameThreadBytes / std::max<std::uint64_t>(1, perThread);
+    return fit >= std::thread::hardware_concurrency() ? 0 : int(fit);
 }
 
 } // namespace
@@ -175,7 +192,7 @@ bool CAviWriter::Open(const std::string& fileName, int quality, int frameRate, i
         e.keyint_min = codec->id == AV_CODEC_ID_MSVIDEO1 ? keyFrameEvery - 1 : keyFrameEvery;
         e.max_b_frames = 0;
         // Side by side, each lane is a thread of its own.
-        e.thread_count = lanes > 1 ? 1 : 0;
+        e.thread_count = lanes > 1 ? 1 : FrameThreadsWithin(*codec, width, height);
         if (s.format->oformat->flags & AVFMT_GLOBALHEADER) {
             e.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }

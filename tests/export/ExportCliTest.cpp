@@ -565,27 +565,33 @@ TEST_F(ExportCli, AnAnimationLargerThanTheMemoryAllowedExports) {
     EXPECT_EQ(OutFiles().size(), 200u);
 }
 
-// FFmpeg's FFV1 encoder keeps a zeroed packet buffer of 148 bytes a pixel, one for each encoder working
-// side by side; an export holds in memory only the pages of it that are written.
-TEST_F(ExportCli, AnFfv1ExportHoldsLittleOfItsEncodersWorstCaseBuffers) {
+// FFmpeg's encoders keep a zeroed packet buffer for the worst case (FFV1's: 148 bytes a pixel, one for
+// each encoder side by side), of which an export holds in memory only the pages written; its
+// frame-threaded encoders hold an encoder and copies of the picture for each thread, which large pictures
+// are not given.
+TEST_F(ExportCli, VideoExportsHoldLittleOfTheEncodersWorstCases) {
     struct Case {
+        const char* codec;
         int width, height;
         long peakKiB;
     };
-    for (const Case c : {Case{724, 576, 64 << 10}, Case{1448, 1152, 96 << 10}}) {
+    for (const Case c : {Case{"ffv1", 724, 576, 64 << 10}, Case{"ffv1", 1448, 1152, 96 << 10},
+                         Case{"mjpeg", 1448, 1152, 96 << 10}}) {
         Bytes file;
         file.I32({30, 0, 0, c.width, c.height, 0, 0, 9});
         for (int i = 0; i < 30; ++i) {
-            file.I32({c.width, c.height}).Run(255, c.width * (c.height - 8)).Run(std::uint8_t(i * 8), c.width * 8);
+            file.I32({c.width, c.height})
+                .Run(255, c.width * (c.height - 8))
+                .Run(std::uint8_t(i * 8), c.width * 8);
         }
         file.DefaultBrushes();
         WriteBytes(anm, file.Get());
         std::filesystem::remove_all(out);
         std::filesystem::create_directory(out);
-        const Result r = Spawn({"export", anm, "--format", "avi", "--codec", "ffv1", "--folder", out});
+        const Result r = Spawn({"export", anm, "--format", "avi", "--codec", c.codec, "--folder", out});
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_LE(r.peakKiB, c.peakKiB) << c.width;
-        EXPECT_EQ(OutFiles(), std::vector<std::string>{"walk.avi"}) << c.width;
+        EXPECT_LE(r.peakKiB, c.peakKiB) << c.codec << " " << c.width;
+        EXPECT_EQ(OutFiles(), std::vector<std::string>{"walk.avi"}) << c.codec << " " << c.width;
     }
 }
 #endif
