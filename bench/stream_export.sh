@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Measures the command line's streamed export against its peers, in one run, medians of alternating
 # runs: gray Targa export of 499 frames of 724x576 line drawings against `cp -r` of the same files,
-# `tamblin-cli info` on the file, and the time and peak memory of exports (AVI with MPEG-4 and FFV1, gray
-# Targa) and of info at 724x576 and 1448x1152.
+# `tamblin-cli info` on the file, and the time and peak memory of every export format and AVI encoder and
+# of info at 724x576 and 1448x1152 (some minutes: Microsoft Video 1 alone takes 90 s).
 #   bench/stream_export.sh TAMBLIN-CLI [RUNS]
 set -euo pipefail
 cli=$1 runs=${2:-7}
@@ -28,14 +28,18 @@ done
 e=$(median <"$work/export.txt") c=$(median <"$work/cp.txt") i=$(median <"$work/info.txt")
 echo "gray Targa export of 499 frames 724x576: $e s; cp -r of the same files: $c s; ratio $(echo "scale=2; $e / $c" | bc)"
 echo "info: $i s"
+# Every format, and every AVI encoder of the codecs command, at both sizes.
+codecs=$("$cli" codecs | cut -f1)
 for f in lines large; do
-    for codec in mpeg4 ffv1; do
+    for codec in $codecs; do
         rm -rf "$work/out" && mkdir "$work/out"
-        /usr/bin/time -f "$f: $codec export %e s, peak %M KB" "$cli" export "$work/$f.anm" --format avi --codec $codec \
+        /usr/bin/time -f "$f: avi $codec export %e s, peak %M KB" "$cli" export "$work/$f.anm" --format avi \
+            --codec "$codec" --folder "$work/out" 2>&1 >/dev/null | tail -1
+    done
+    for format in mp4 webm gif png gray color vdw; do
+        rm -rf "$work/out" && mkdir "$work/out"
+        /usr/bin/time -f "$f: $format export %e s, peak %M KB" "$cli" export "$work/$f.anm" --format "$format" \
             --folder "$work/out" 2>&1 >/dev/null | tail -1
     done
-    rm -rf "$work/out" && mkdir "$work/out"
-    /usr/bin/time -f "$f: gray Targa export peak %M KB" "$cli" export "$work/$f.anm" --format gray --folder "$work/out" \
-        2>&1 >/dev/null | tail -1
     /usr/bin/time -f "$f: info peak %M KB" "$cli" info "$work/$f.anm" 2>&1 >/dev/null | tail -1
 done
