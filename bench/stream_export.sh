@@ -2,7 +2,7 @@
 # Measures the command line's streamed export against its peers, in one run, medians of alternating
 # runs: gray Targa export of 499 frames of 724x576 line drawings against `cp -r` of the same files,
 # `tamblin-cli info` on the file, and the time and peak memory of every export format and AVI encoder and
-# of info at 724x576 and 1448x1152 (some minutes: Microsoft Video 1 alone takes 90 s).
+# of info at 724x576 and 1448x1152 (some minutes: Microsoft Video 1 alone takes 65 s).
 #   bench/stream_export.sh TAMBLIN-CLI [RUNS]
 set -euo pipefail
 cli=$1 runs=${2:-7}
@@ -28,8 +28,9 @@ done
 e=$(median <"$work/export.txt") c=$(median <"$work/cp.txt") i=$(median <"$work/info.txt")
 echo "gray Targa export of 499 frames 724x576: $e s; cp -r of the same files: $c s; ratio $(echo "scale=2; $e / $c" | bc)"
 echo "info: $i s"
-# Every format, and every AVI encoder of the codecs command, at both sizes.
-codecs=$("$cli" codecs | cut -f1)
+# Every format, and every AVI encoder of the codecs command but Cinepak (185 s for the smaller size alone),
+# at both sizes.
+codecs=$("$cli" codecs | cut -f1 | grep -vx cinepak)
 for f in lines large; do
     for codec in $codecs; do
         rm -rf "$work/out" && mkdir "$work/out"
